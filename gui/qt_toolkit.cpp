@@ -241,10 +241,10 @@ void QtToolkit::ConnectUserInput(ControlId control, QWidget* widget) {
       break;
     case ControlKind::kEditBox:
       if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-        connect(line, &QLineEdit::textEdited, this, [this, control](const QString& text) {
-          MainModel().MarkEditedInView(control);
-          MainModel().ReplaceFromView(control, FromQString(text));
-        });
+        // Stored at once, without the edited mark: a worker that saw the mark
+        // would ask for a sync from a widget that keeps no pending edit.
+        connect(line, &QLineEdit::textEdited, this,
+                [this, control](const QString& text) { MainModel().WriteText(control, FromQString(text)); });
       } else {
         auto* edit = static_cast<FileDropEdit*>(widget);
         connect(edit, &QPlainTextEdit::textChanged, this, [this, control, event = spec.event] {

@@ -167,6 +167,46 @@ class MainWindowGuiTest : public QObject {
     QCOMPARE(tk_->ReadControlText(编辑框_合并_输入2), std::string());
   }
 
+  // The separators and check boxes are read again for every line, so a user
+  // may change them while both jobs run; the lines after the change use the
+  // new values.
+  void separatorsAndColumnsChangeWhileJobsRun() {
+    constexpr int kLines = 500000;
+    std::string extraction, merge;
+    for (int i = 0; i < kLines; ++i) extraction += "a----b----c\r\n";
+    for (int i = 0; i < kLines; ++i) merge += "k----x\r\n";
+    tk_->WriteControlText(编辑框_提取_输入, extraction);
+    tk_->WriteControlText(编辑框_合并_输入1, merge);
+    tk_->WriteControlText(编辑框_合并_输入2, "k----p----q----r\r\n");
+    QTest::mouseClick(Get<QPushButton>(按钮4), Qt::LeftButton);
+    QTest::mouseClick(Get<QPushButton>(按钮9), Qt::LeftButton);
+    QTRY_VERIFY(!tk_->ReadControlText(编辑框_提取_输出).empty() && !tk_->ReadControlText(编辑框_合并_输出1).empty());
+
+    Get<QCheckBox>(选择框3)->click();
+    Get<QCheckBox>(选择框12)->click();
+    // Both workers now read the new separators for every line, and every
+    // keystroke is a user edit that they may read at any moment.
+    for (int k = 0; k < 1000; ++k) {
+      for (auto [box, separator] : {std::pair{编辑框_提取_分隔符新, "#"}, std::pair{编辑框_提取_分隔符新1, "@"}}) {
+        QLineEdit* line = Get<QLineEdit>(box);
+        line->selectAll();
+        QTest::keyClicks(line, k % 2 ? separator : "+-");
+      }
+    }
+    // The changes came while both jobs still had lines to go.
+    QVERIFY(!tk_->IsEnabled(按钮4));
+    QVERIFY(!tk_->IsEnabled(按钮9));
+
+    QTRY_COMPARE_WITH_TIMEOUT(Get<QLabel>(透明标签2)->text(), QStringLiteral("处理完成"), 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(Get<QLabel>(透明标签9)->text(), QStringLiteral("处理完成"), 120000);
+    const std::string extracted = tk_->ReadControlText(编辑框_提取_输出);
+    const std::string merged = tk_->ReadControlText(编辑框_合并_输出1);
+    QVERIFY(extracted.starts_with("a\r\n"));
+    QVERIFY(extracted.ends_with("\r\na#c\r\n"));
+    QVERIFY(merged.starts_with("k----p----q----r\r\n"));
+    QVERIFY(merged.ends_with("\r\nk@p@q@r@x\r\n"));
+  }
+
   void longOutputReachesTheWidgetInSlices() {
     std::string line(100, 'x');
     line += "\r\n";
