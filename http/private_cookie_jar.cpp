@@ -49,7 +49,7 @@ bool PrivateCookieJar::TakeResponsePair(std::string_view pair, bool keep_on_dele
   bool held = EntryStart(name) >= 1;
   if (IsDeletionMarker(pair)) {
     if (held && !keep_on_delete) Erase(name);
-  } else if (!held || !keep_on_delete || !pair.ends_with('=')) {
+  } else if (!held || !keep_on_delete || pair.size() > name.size() + 1) {  // a value after the first '='
     Store(name, pair);
   }
   return jar_ != before;

@@ -70,6 +70,13 @@ TEST(PrivateJar, DeletionAndEmptyValuesHonourKeepOnDelete) {
   EXPECT_EQ(jar.Entries(), "a=; c=3; y=; z=DeLeTeD");
 }
 
+TEST(PrivateJar, AValueEndingInEqualsIsNotEmpty) {
+  PrivateCookieJar jar = JarOf("sid=old; k=v");
+  EXPECT_TRUE(jar.TakeResponsePair("sid=YWJjZA==", true));  // base64 padding
+  EXPECT_TRUE(jar.TakeResponsePair("k==", true));           // the value "="
+  EXPECT_EQ(jar.Entries(), "sid=YWJjZA==; k==");
+}
+
 TEST(PrivateJar, CallerPairsAndRemoval) {
   PrivateCookieJar jar;
   EXPECT_TRUE(jar.TakePairs("x=1;y"));
