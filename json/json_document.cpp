@@ -300,13 +300,17 @@ bool JsonDocument::SetMember(std::u16string_view path, std::u16string_view key, 
     JsonNode* node = Resolve(path);
     if (node == nullptr) return false;
     MakeObject(node);
-    if (child->parent != nullptr || HoldsOrIs(child, node)) {
+    const std::u16string_view name = UpToZero(key);
+    // Sharing must not put one node in two places or make a cycle; a node
+    // set again into its own slot stays where it is.
+    const bool in_its_slot = child->parent == node && FindMember(node, name) == child;
+    if ((child->parent != nullptr && !in_its_slot) || HoldsOrIs(child, node)) {
       child = DeepCopy(child);
       if (child == nullptr) return false;
     } else {
       AddRef(child);
     }
-    if (PutMember(node, UpToZero(key), child)) return true;
+    if (PutMember(node, name, child)) return true;
     Release(child);
     return false;
   });
@@ -327,25 +331,24 @@ JsonDocument JsonDocument::GetMember(std::string_view path, std::string_view key
   return Guard(JsonDocument(), [&] { return GetMember(Wide(path), Wide(key)); });
 }
 
-int JsonDocument::KeysAt(std::u16string_view path, std::vector<std::u16string>& keys) {
+// The keys of the object at `path` in member order, each through `convert`;
+// `keys` is left alone when there is no object there.
+template <typename Key, typename Convert>
+int JsonDocument::ObjectKeys(std::u16string_view path, std::vector<Key>& keys, Convert convert) {
   return Guard(0, [&] {
     JsonNode* node = Resolve(path);
     if (node == nullptr || node->kind != JsonKind::Object) return 0;
-    std::vector<std::u16string> found;
-    for (uint32_t k = 0; k < MemberCount(node); ++k) found.push_back(Owned(MemberAt(node, k)->key));
+    std::vector<Key> found;
+    for (uint32_t k = 0; k < MemberCount(node); ++k) found.push_back(convert(Owned(MemberAt(node, k)->key)));
     keys = std::move(found);
     return static_cast<int>(keys.size());
   });
 }
+int JsonDocument::KeysAt(std::u16string_view path, std::vector<std::u16string>& keys) {
+  return ObjectKeys(path, keys, [](std::u16string key) { return key; });
+}
 int JsonDocument::KeysAt(std::string_view path, std::vector<std::string>& keys) {
-  return Guard(0, [&] {
-    std::vector<std::u16string> wide;
-    if (KeysAt(Wide(path), wide) == 0) return 0;
-    std::vector<std::string> found;
-    for (const std::u16string& key : wide) found.push_back(Local(key));
-    keys = std::move(found);
-    return static_cast<int>(keys.size());
-  });
+  return Guard(0, [&] { return ObjectKeys(Wide(path), keys, [](const std::u16string& key) { return Local(key); }); });
 }
 
 bool JsonDocument::SortMembersAt(std::u16string_view path, bool descending) {

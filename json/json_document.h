@@ -184,6 +184,8 @@ class JsonDocument {
   JsonNode* Resolve(std::u16string_view path);
   template <typename Result, typename Use>
   Result AtNode(std::u16string_view path, Result none, Use use);
+  template <typename Key, typename Convert>
+  int ObjectKeys(std::u16string_view path, std::vector<Key>& keys, Convert convert);
 
   JsonNode* root_ = nullptr;
 };

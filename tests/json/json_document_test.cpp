@@ -171,6 +171,16 @@ TEST(JsonDocument, SetMemberCopiesANodeThatHasAPlaceOrHoldsTheTarget) {
   EXPECT_EQ(document.ToText(""), R"({"a":{"k":1,"self":{"a":{"k":1},"b":{"k":1}}},"b":{"k":1}})");
 }
 
+TEST(JsonDocument, SetMemberOfAMemberIntoItsOwnSlotChangesNothing) {
+  JsonDocument document = Read(R"({"a":{"k":1},"b":2})");
+  JsonDocument a = document.GetMember("", "a");
+  ASSERT_TRUE(document.SetMember("", "a", a));
+  a.SetIntegerAt("k", 5);  // still the document's own member
+  EXPECT_EQ(document.ToText(""), R"({"a":{"k":5},"b":2})");
+  EXPECT_EQ(document.NodeAt("a").GetRootHandle(), a.GetRootHandle());
+  EXPECT_EQ(a.GetRootHandle()->refs.load(), 2);  // the document and `a`
+}
+
 TEST(JsonDocument, SettersChangeTheNodeInPlace) {
   JsonDocument document = Read(R"({"a":{"x":[1,2]},"b":2})");
   JsonDocument a = document.NodeAt("a");
@@ -231,6 +241,12 @@ TEST(JsonDocument, ListsKeysAndChildrenInOrder) {
   std::vector<std::u16string> wide_keys;
   EXPECT_EQ(document.KeysAt(u"", wide_keys), 3);
   EXPECT_EQ(wide_keys[2], u"c");
+  // An empty object has no keys: both forms empty the list.
+  document.SetMember("", "e", JsonDocument::NewObject());
+  EXPECT_EQ(document.KeysAt("e", keys), 0);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(document.KeysAt(u"e", wide_keys), 0);
+  EXPECT_TRUE(wide_keys.empty());
 
   std::vector<JsonDocument> children;
   EXPECT_EQ(document.ChildrenAt("a", children), 2);
