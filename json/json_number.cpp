@@ -145,7 +145,10 @@ NumberText FormatReal(double value) {
   // The shortest digits that read back as the value are what rounding it to
   // 13 digits gives whenever there are at most 13 of them (the value lies far
   // closer to them than to any rounding boundary), and they are much faster
-  // to find. Only longer ones take the rounding path.
+  // to find. Only longer ones take the rounding path, and so do subnormal
+  // values: with their fewer bits a value can lie nearer a boundary than to
+  // its shortest digits (5e-324 is 4.940656458412e-324).
+  if (value != 0 && std::fabs(value) < std::numeric_limits<double>::min()) return FormatRealRounded(value);
   char buffer[40];
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
   (void)error;

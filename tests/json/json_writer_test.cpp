@@ -74,6 +74,9 @@ TEST(JsonWriter, SpellsNumbersWithThirteenDigitsAndThreeDigitExponents) {
       {3.14159265358979, "3.14159265359"},
       {1e100, "1e+100"},
       {-1e-300, "-1e-300"},
+      {5e-324, "4.940656458412e-324"},  // subnormal: fewer digits than 13 still round
+      {1e-320, "9.999888671827e-321"},
+      {-2.2250738585072014e-308, "-2.225073858507e-308"},
       {0.0, "0"},
       {std::numeric_limits<double>::infinity(), "inf"},
       {-std::numeric_limits<double>::infinity(), "-inf"},
@@ -82,13 +85,15 @@ TEST(JsonWriter, SpellsNumbersWithThirteenDigitsAndThreeDigitExponents) {
   for (const auto& r : reals) {
     EXPECT_EQ(FormatReal(r.value).View(), std::u16string(r.text, r.text + strlen(r.text))) << r.text;
   }
-  // Against the C library's "%.13g" over values of every magnitude.
+  // Against the C library's "%.13g" over values of every magnitude, short
+  // decimal ones and subnormal ones.
   std::mt19937_64 random(7);
-  for (int k = 0; k < 200000; ++k) {
+  for (int k = 0; k < 300000; ++k) {
     uint64_t bits = random();
+    if (k % 3 == 2) bits = (bits & (uint64_t{1} << 63)) | ((bits & ((uint64_t{1} << 52) - 1)) >> (random() % 53));
     double value;
     std::memcpy(&value, &bits, sizeof value);
-    if (k % 2) value = std::ldexp(static_cast<double>(random() % 100000000) / 1000, static_cast<int>(random() % 80) - 40);
+    if (k % 3 == 1) value = std::ldexp(static_cast<double>(random() % 100000000) / 1000, static_cast<int>(random() % 80) - 40);
     if (!std::isfinite(value)) continue;
     char printed[64];
     std::snprintf(printed, sizeof printed, "%.13g", value);
