@@ -9,6 +9,10 @@ bool IsContinuation(std::string_view bytes, size_t i) {
   return i < bytes.size() && (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80;
 }
 
+// One zero byte is no evidence of UTF-16: a text file may hold a stray one,
+// and then shows the text before it.
+constexpr size_t kLeastZeroHighUnits = 2;
+
 bool StartsWith(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
 
 Text UpToFirstZero(Text text) {
@@ -47,7 +51,7 @@ TextEncoding LooksLikeUtf16(std::string_view bytes) {
     zero_odd += bytes[i + 1] == '\0';
   }
   auto looks_like = [units](size_t zero_high, size_t zero_low) {
-    return zero_high * 4 >= units && zero_low * 4 < zero_high;
+    return zero_high >= kLeastZeroHighUnits && zero_high * 4 >= units && zero_low * 4 < zero_high;
   };
   if (looks_like(zero_odd, zero_even)) return TextEncoding::Utf16Le;
   if (looks_like(zero_even, zero_odd)) return TextEncoding::Utf16Be;

@@ -26,8 +26,8 @@ bool LooksLikeUtf8(std::string_view bytes);
 // ASCII, code page 936 and UTF-8 hold no zero bytes, while UTF-16 text holds
 // one in every unit below U+0100 (digits, Latin letters, separators, line
 // ends). So the data must have an even length of at least two units, at
-// least a quarter of its units must have a zero high byte, and zero low bytes
-// must be under a quarter as many as zero high bytes. Gives Utf16Le or
+// least two and at least a quarter of its units must have a zero high byte,
+// and zero low bytes must be under a quarter as many as zero high bytes. Gives Utf16Le or
 // Utf16Be, or Ansi when the data does not look like UTF-16.
 TextEncoding LooksLikeUtf16(std::string_view bytes);
 

@@ -37,6 +37,11 @@ TEST(DetectTextEncoding, Table) {
       {platform::Utf8ToCp936("你好世界"), TextEncoding::Ansi},
       {"Bush hid the facts", TextEncoding::Ansi},
       {std::string(8, '\0'), TextEncoding::Ansi},
+      // One zero byte in a short text is a stray zero, not UTF-16.
+      {std::string("ab\0c", 4), TextEncoding::Ansi},
+      {std::string("a\0bc", 4), TextEncoding::Ansi},
+      {std::string("abc\0de", 6), TextEncoding::Ansi},
+      {std::string("a\0b\0", 4), TextEncoding::Utf16Le},
   };
   for (const auto& c : cases) EXPECT_EQ(DetectTextEncoding(c.bytes), c.encoding) << c.bytes;
 }
@@ -60,6 +65,11 @@ TEST(Utf8BytesToText, ConvertsReplacesAndStopsAtZero) {
   EXPECT_EQ(Utf8BytesToText("a\xFF" "b"), "a?b");          // malformed, then the default character
   EXPECT_EQ(Utf8BytesToText("\xEA\xB0\x80"), "?");         // U+AC00 is not in code page 936
   EXPECT_EQ(Utf8BytesToText(std::string("ab\0c", 4)), "ab");
+}
+
+TEST(DecodeTextFile, AStrayZeroByteEndsTheText) {
+  EXPECT_EQ(DecodeTextFile(std::string_view("ab\0c", 4)), "ab");
+  EXPECT_EQ(DecodeTextFile(Text("ab\0c", 4)), "ab");
 }
 
 TEST(Utf16BytesToText, BothOrders) {
