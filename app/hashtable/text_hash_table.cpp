@@ -9,7 +9,8 @@ namespace {
 
 constexpr int32_t kDefaultCapacity = 11;
 constexpr float kDefaultLoadFactor = 0.75f;
-constexpr float kSmallestLoadFactor = 0.0000001f;
+// A double: the float nearest it, 1.00000001e-7, lies above it and is allowed.
+constexpr double kLoadFactorFloor = 0.0000001;
 
 }  // namespace
 
@@ -48,7 +49,7 @@ bool TextHashTable::Create(ItemKind key_kind, ItemKind value_kind, std::optional
                            std::optional<float> load_factor) {
   int32_t buckets = capacity.value_or(kDefaultCapacity);
   float factor = load_factor.value_or(kDefaultLoadFactor);
-  if (buckets < 0 || !(factor > kSmallestLoadFactor)) return false;
+  if (buckets < 0 || !(double{factor} > kLoadFactorFloor)) return false;
   if (!IsItemKind(static_cast<int32_t>(key_kind)) || !IsItemKind(static_cast<int32_t>(value_kind))) return false;
   TableStorage* storage = TableStorage::Make(key_kind, value_kind, buckets, factor);
   if (storage == nullptr) return false;

@@ -219,7 +219,8 @@ TEST(TextHashTable, FailedCreateKeepsTheOldStorage) {
   table.Set("a", "x");
   EXPECT_FALSE(table.Create(ItemKind::kText, ItemKind::kText, -1));
   EXPECT_FALSE(table.Create(ItemKind::kText, ItemKind::kText, 11, 0.0f));
-  EXPECT_FALSE(table.Create(ItemKind::kText, ItemKind::kText, 11, 0.0000001f));
+  // The float nearest 1e-7 lies just above it; the one below it is refused.
+  EXPECT_FALSE(table.Create(ItemKind::kText, ItemKind::kText, 11, std::nextafter(0.0000001f, 0.0f)));
   EXPECT_FALSE(table.Create(ItemKind::kText, ItemKind::kText, 11, -1.0f));
   EXPECT_FALSE(table.Create(ItemKind::kText, ItemKind::kText, 11, std::nanf("")));
   EXPECT_FALSE(table.Create(static_cast<ItemKind>(4), ItemKind::kText));
@@ -230,6 +231,7 @@ TEST(TextHashTable, FailedCreateKeepsTheOldStorage) {
   EXPECT_TRUE(table.Create(ItemKind::kInteger, ItemKind::kInteger, 3, 2.0f));
   EXPECT_EQ(table.Count(), 0);
   EXPECT_EQ(table.Capacity(), 3);
+  EXPECT_TRUE(table.Create(ItemKind::kText, ItemKind::kText, 11, 0.0000001f));
 }
 
 TEST(TextHashTable, CapacityZeroFindsNothingAndGrowsOnFirstSet) {
