@@ -5,11 +5,12 @@
 
 namespace platform {
 
-void StartDetachedThread(std::function<void()> routine) {
+bool StartDetachedThread(std::function<void()> routine) {
   try {
     std::thread(std::move(routine)).detach();
+    return true;
   } catch (const std::system_error&) {
-    // Nobody learns whether a worker started.
+    return false;
   }
 }
 

@@ -1,8 +1,8 @@
 // Detached worker threads.
 //
 // StartDetachedThread runs `routine` on a new thread that nobody joins or
-// waits for; it returns as soon as the thread is started. Failure to start a
-// thread is not reported (the routine then simply does not run). Any thread
+// waits for; it returns as soon as the thread is started, true, or false when
+// the system could not start one (the routine then does not run). Any thread
 // may call it.
 #pragma once
 
@@ -10,6 +10,6 @@
 
 namespace platform {
 
-void StartDetachedThread(std::function<void()> routine);
+bool StartDetachedThread(std::function<void()> routine);
 
 }  // namespace platform

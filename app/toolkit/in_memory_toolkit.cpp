@@ -100,16 +100,23 @@ int InMemoryToolkit::ShowMessageBox(std::string_view text, std::string_view capt
   return message_box_answer_;
 }
 
+// A worker is counted before it starts, so that its end cannot come first,
+// and counted out again when it could not start.
 void InMemoryToolkit::StartWorkerThread(std::function<void()> routine) {
   {
     std::lock_guard lock(mutex_);
     ++running_workers_;
   }
-  platform::StartDetachedThread([this, routine = std::move(routine)] {
+  bool started = platform::StartDetachedThread([this, routine = std::move(routine)] {
     routine();
-    std::lock_guard lock(mutex_);
-    if (--running_workers_ == 0) workers_done_.notify_all();
+    WorkerEnded();
   });
+  if (!started) WorkerEnded();
+}
+
+void InMemoryToolkit::WorkerEnded() {
+  std::lock_guard lock(mutex_);
+  if (--running_workers_ == 0) workers_done_.notify_all();
 }
 
 bool InMemoryToolkit::RegisterFileDrop(ControlId drop_object, ControlId edit_box) {

@@ -11,8 +11,9 @@
 // raises them in place of a user. Handlers run on the thread that raises.
 //
 // Threads: every member may be called from any thread. WaitForWorkers blocks
-// until every worker started through StartWorkerThread has returned; the
-// destructor waits for them too.
+// until every worker started through StartWorkerThread has returned (a worker
+// the system could not start does not count); the destructor waits for them
+// too.
 #pragma once
 
 #include <condition_variable>
@@ -73,6 +74,7 @@ class InMemoryToolkit : public Toolkit {
 
  private:
   ControlModel& ModelOf(ControlId control) { return Model(control.window); }
+  void WorkerEnded();
 
   std::unique_ptr<ControlModel> main_window_;
   EventHandler handler_;

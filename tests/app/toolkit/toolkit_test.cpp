@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "app/toolkit/in_memory_toolkit.h"
@@ -124,6 +130,50 @@ TEST(InMemoryToolkit, WorkersRunDetachedAndCanBeAwaited) {
   for (int i = 0; i < 4; ++i) tk.StartWorkerThread([&tk] { tk.AppendEditText(编辑框_提取_输出, "x"); });
   tk.WaitForWorkers();
   EXPECT_EQ(tk.ReadControlText(编辑框_提取_输出), "xxxx");
+}
+
+// Makes every thread started while it lives ask for a stack larger than the
+// address space, so that the system refuses to start it.
+class ThreadsCannotStart {
+ public:
+  ThreadsCannotStart() {
+    pthread_getattr_default_np(&saved_);
+    pthread_attr_t huge;
+    pthread_attr_init(&huge);
+    pthread_attr_setstacksize(&huge, size_t{1} << 62);
+    pthread_setattr_default_np(&huge);
+    pthread_attr_destroy(&huge);
+  }
+  ~ThreadsCannotStart() {
+    pthread_setattr_default_np(&saved_);
+    pthread_attr_destroy(&saved_);
+  }
+
+ private:
+  pthread_attr_t saved_;
+};
+
+TEST(InMemoryToolkit, AWorkerThatCannotStartIsNotAwaited) {
+  auto tk = std::make_unique<InMemoryToolkit>();
+  std::atomic<bool> ran = false;
+  {
+    ThreadsCannotStart refusal;
+    tk->StartWorkerThread([&ran] { ran = true; });
+  }
+  tk->StartWorkerThread([] {});
+  // Waits on a thread of its own, so that a wait that never ends fails the
+  // test instead of hanging it.
+  auto waited = std::make_shared<std::promise<void>>();
+  std::future<void> done = waited->get_future();
+  std::thread([&tk = *tk, waited] {
+    tk.WaitForWorkers();
+    waited->set_value();
+  }).detach();
+  if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    tk.release();  // its destructor would wait for ever too
+    FAIL() << "WaitForWorkers waits for a worker that never started";
+  }
+  EXPECT_FALSE(ran);
 }
 
 }  // namespace
