@@ -176,4 +176,19 @@ size_t ControlModel::ReplaceFromView(ControlId control, std::string_view text) {
   return state.text.size();
 }
 
+bool ControlModel::SpliceFromView(ControlId control, uint64_t generation, size_t from, size_t to,
+                                  std::string_view text) {
+  State& state = StateOf(control);
+  {
+    std::lock_guard lock(state.mutex);
+    if (generation != state.generation || from > to || to > state.text.size()) return false;
+    if (to == state.text.size()) state.ends_with_lone_cr = false;
+    state.text.replace(from, to - from, text);
+    // Like a replace from the view: what follows counts as appended.
+    state.written_length = state.text.size();
+  }
+  Changed(control);
+  return true;
+}
+
 }  // namespace toolkit

@@ -94,6 +94,12 @@ class ControlModel {
   // the text now.
   void MarkEditedInView(ControlId control);
   size_t ReplaceFromView(ControlId control, std::string_view text);
+  // A user edit in a view that shows the text itself (a multi-line box): the
+  // bytes [from, to) replaced by `text`, which has CR LF line ends, at once.
+  // Does nothing and gives false when the text was replaced since the view
+  // read `generation`, or when the range lies outside the text: a program
+  // write since the view last looked wins over the edit.
+  bool SpliceFromView(ControlId control, uint64_t generation, size_t from, size_t to, std::string_view text);
 
  private:
   struct State;

@@ -101,6 +101,24 @@ TEST(ControlModel, DisabledBoxesTakeProgramWrites) {
   EXPECT_EQ(tk.ReadControlText(编辑框_提取_输出), "ab");
 }
 
+TEST(ControlModel, ViewSplicesApplyOnlyToTheTextTheViewSaw) {
+  InMemoryToolkit tk;
+  ControlModel& model = tk.Model(WindowId::kMainWindow);
+  tk.WriteControlText(编辑框_提取_输入, "ab\r\ncd");
+  uint64_t seen = model.ReadChunk(编辑框_提取_输入, 0, 0, 100)->generation;
+  EXPECT_TRUE(model.SpliceFromView(编辑框_提取_输入, seen, 1, 4, "X\r\nY"));  // "b\r\n" replaced
+  EXPECT_EQ(tk.ReadControlText(编辑框_提取_输入), "aX\r\nYcd");
+  EXPECT_FALSE(model.SpliceFromView(编辑框_提取_输入, seen, 5, 99, ""));  // beyond the end
+  tk.AppendEditText(编辑框_提取_输入, "\r");
+  EXPECT_TRUE(model.SpliceFromView(编辑框_提取_输入, seen, 0, 0, "<"));
+  EXPECT_EQ(model.ReadChunk(编辑框_提取_输入, seen, 0, 100)->written, 10u);  // a user edit is no append
+  tk.AppendEditText(编辑框_提取_输入, "\n!");  // still the lone CR's LF
+  EXPECT_EQ(tk.ReadControlText(编辑框_提取_输入), "<aX\r\nYcd\r\n!");
+  tk.WriteControlText(编辑框_提取_输入, "new");
+  EXPECT_FALSE(model.SpliceFromView(编辑框_提取_输入, seen, 0, 0, "old"));  // the program's write wins
+  EXPECT_EQ(tk.ReadControlText(编辑框_提取_输入), "new");
+}
+
 TEST(ControlModel, RadioButtonsFormOneGroup) {
   InMemoryToolkit tk;
   tk.SetTicked(单选框1, true);
