@@ -4,18 +4,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QDragEnterEvent>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMimeData>
-#include <QPlainTextEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QThread>
@@ -28,6 +23,7 @@
 
 #include "app/toolkit/main_window_controls.h"
 #include "gui/qt_text.h"
+#include "gui/text_box_view.h"
 
 namespace gui {
 
@@ -38,63 +34,7 @@ using toolkit::ControlSpec;
 
 namespace {
 
-constexpr int kFrameMs = 16;           // widgets follow the model at screen rate
-constexpr qint64 kSliceBudgetMs = 6;   // about the longest a sync may insert text
-constexpr size_t kSliceBytes = 16 * 1024;
-constexpr qsizetype kLargePaste = 1 << 20;  // characters
-
-// A multi-line edit box that also takes files dropped from the shell.
-class FileDropEdit : public QPlainTextEdit {
- public:
-  using QPlainTextEdit::QPlainTextEdit;
-  std::function<bool()> accepts_files = [] { return false; };
-  std::function<void(std::string_view)> files_dropped;
-  // Takes the box's whole new text when a paste is too large for the widget
-  // to insert at once; the box then shows it in slices like any long text.
-  std::function<void(const QString&)> large_paste;
-
- protected:
-  void insertFromMimeData(const QMimeData* source) override {
-    if (!large_paste || !source->hasText() || source->text().size() < kLargePaste) {
-      return QPlainTextEdit::insertFromMimeData(source);
-    }
-    QTextCursor cursor = textCursor();
-    QString whole = toPlainText();
-    whole.replace(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(), source->text());
-    large_paste(whole);
-  }
-  void dragEnterEvent(QDragEnterEvent* event) override {
-    if (!IsFileDrag(event->mimeData())) return QPlainTextEdit::dragEnterEvent(event);
-    if (accepts_files()) event->acceptProposedAction(); else event->ignore();
-  }
-  void dragMoveEvent(QDragMoveEvent* event) override {
-    if (!IsFileDrag(event->mimeData())) return QPlainTextEdit::dragMoveEvent(event);
-    if (accepts_files()) event->acceptProposedAction(); else event->ignore();
-  }
-  void dropEvent(QDropEvent* event) override {
-    if (!IsFileDrag(event->mimeData())) return QPlainTextEdit::dropEvent(event);
-    if (!accepts_files()) return event->ignore();
-    event->acceptProposedAction();
-    files_dropped(JoinedPaths(event->mimeData()->urls()));
-  }
-
- private:
-  static bool IsFileDrag(const QMimeData* data) {
-    if (!data->hasUrls()) return false;
-    for (const QUrl& url : data->urls()) {
-      if (!url.isLocalFile()) return false;
-    }
-    return true;
-  }
-  // One path as it is; several each followed by CR LF, in the file system's
-  // own encoding.
-  static std::string JoinedPaths(const QList<QUrl>& urls) {
-    if (urls.size() == 1) return QFile::encodeName(urls[0].toLocalFile()).toStdString();
-    std::string joined;
-    for (const QUrl& url : urls) joined += QFile::encodeName(url.toLocalFile()).toStdString() + "\r\n";
-    return joined;
-  }
-};
+constexpr int kFrameMs = 16;  // widgets follow the model at screen rate
 
 // Reports left mouse presses on a label.
 class PressFilter : public QObject {
@@ -129,15 +69,9 @@ QWidget* MakeWebView(QWidget* parent) {
 
 }  // namespace
 
-struct QtToolkit::Shown {
-  uint64_t generation = ~uint64_t{0};
-  size_t end = 0;
-};
-
 QtToolkit::QtToolkit() {
   const auto& controls = MainModel().Spec().controls;
   widgets_.resize(controls.size());
-  shown_.resize(controls.size());
   BuildWidgets();
   MainModel().AttachView(this);
   for (size_t i = 0; i < controls.size(); ++i) Apply(ControlId{toolkit::WindowId::kMainWindow, uint16_t(i)});
@@ -207,11 +141,7 @@ QWidget* QtToolkit::MakeWidget(ControlId control, QWidget* parent) {
         if (spec.style & toolkit::kCentred) line->setAlignment(Qt::AlignCenter);
         return line;
       }
-      auto* edit = new FileDropEdit(parent);
-      edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-      edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-      edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-      return edit;
+      return new TextBoxView(MainModel(), control, parent);
     }
     case ControlKind::kDropObject:
       return nullptr;
@@ -246,23 +176,17 @@ void QtToolkit::ConnectUserInput(ControlId control, QWidget* widget) {
         connect(line, &QLineEdit::textEdited, this,
                 [this, control](const QString& text) { MainModel().WriteText(control, FromQString(text)); });
       } else {
-        auto* edit = static_cast<FileDropEdit*>(widget);
-        connect(edit, &QPlainTextEdit::textChanged, this, [this, control, event = spec.event] {
-          if (applying_) return;
-          MainModel().MarkEditedInView(control);
+        auto* box = static_cast<TextBoxView*>(widget);
+        box->edited = [this, control, event = spec.event] {
           if (event == ControlEvent::kTextChanged) RaiseEvent(control);
-        });
-        edit->accepts_files = [this, control] {
+        };
+        box->accepts_files = [this, control] {
           ControlId drop_object;
           return DropObjectOf(control, &drop_object) && AcceptsDrops(drop_object);
         };
-        edit->files_dropped = [this, control](std::string_view paths) {
+        box->files_dropped = [this, control](std::string_view paths) {
           ControlId drop_object;
           if (DropObjectOf(control, &drop_object)) RaiseEvent(drop_object, paths);
-        };
-        edit->large_paste = [this, control, event = spec.event](const QString& text) {
-          MainModel().WriteText(control, FromQString(text));
-          if (event == ControlEvent::kTextChanged) RaiseEvent(control);
         };
       }
       break;
@@ -300,19 +224,25 @@ void QtToolkit::Sync(bool without_budget) {
     ControlId id{toolkit::WindowId::kMainWindow, uint16_t(i)};
     if (MainModel().TakeChanged(id)) Apply(id);
   }
-  std::vector<ControlId> behind;
-  for (ControlId id : catching_up_) {
-    if (!CatchUpText(id, without_budget)) behind.push_back(id);
+  if (!without_budget) return;
+  for (const QPointer<QWidget>& widget : widgets_) {
+    if (auto* box = dynamic_cast<TextBoxView*>(widget.data())) box->CatchUpNow();
   }
-  catching_up_ = std::move(behind);
-  if (!catching_up_.empty()) ControlChanged(catching_up_.front());
+}
+
+bool QtToolkit::WidgetsCaughtUp() const {
+  if (sync_scheduled_) return false;
+  for (const QPointer<QWidget>& widget : widgets_) {
+    auto* box = dynamic_cast<TextBoxView*>(widget.data());
+    if (box && !box->CaughtUp()) return false;
+  }
+  return true;
 }
 
 void QtToolkit::Apply(ControlId control) {
   const ControlSpec& spec = MainModel().SpecOf(control);
   QWidget* widget = widgets_[control.index];
   if (!widget) return;
-  applying_ = true;
   if (spec.kind != ControlKind::kWindow) widget->setEnabled(MainModel().IsEnabled(control));
   switch (spec.kind) {
     case ControlKind::kWindow:
@@ -329,60 +259,22 @@ void QtToolkit::Apply(ControlId control) {
       if (auto* line = qobject_cast<QLineEdit*>(widget)) {
         QString text = ToQString(MainModel().ReadText(control));
         if (line->text() != text) line->setText(text);
-      } else if (std::find(catching_up_.begin(), catching_up_.end(), control) == catching_up_.end()) {
-        catching_up_.push_back(control);
+      } else {
+        static_cast<TextBoxView*>(widget)->Follow();
       }
       break;
     default:
       break;
   }
-  applying_ = false;
-}
-
-bool QtToolkit::CatchUpText(ControlId control, bool without_budget) {
-  auto* edit = static_cast<QPlainTextEdit*>(widgets_[control.index].data());
-  Shown& shown = shown_[control.index];
-  QElapsedTimer elapsed;
-  elapsed.start();
-  applying_ = true;
-  bool caught_up = false, appended = false, changed = false;
-  while (!caught_up && (without_budget || elapsed.elapsed() < kSliceBudgetMs)) {
-    std::optional<toolkit::TextChunk> next = MainModel().ReadChunk(control, shown.generation, shown.end, kSliceBytes);
-    if (!next) {
-      if (!without_budget) break;  // busy: try again at the next frame
-      continue;
-    }
-    toolkit::TextChunk& chunk = *next;
-    if (chunk.generation != shown.generation) {
-      edit->clear();
-      shown = Shown{chunk.generation, 0};
-      changed = true;
-    }
-    if (!chunk.bytes.empty()) {
-      QTextCursor cursor(edit->document());
-      cursor.movePosition(QTextCursor::End);
-      cursor.insertText(ToPlatformLines(chunk.bytes));
-      changed = true;
-    }
-    shown.end = chunk.end;
-    caught_up = chunk.end == chunk.length;
-    appended = chunk.length > chunk.written;
-  }
-  // The user may edit the box only once it shows the whole text.
-  edit->setReadOnly(!caught_up);
-  if (changed) {
-    // Appended output grows at the caret, in view; a replaced text shows its start.
-    edit->moveCursor(appended ? QTextCursor::End : QTextCursor::Start);
-    edit->ensureCursorVisible();
-  }
-  applying_ = false;
-  return caught_up;
 }
 
 void QtToolkit::SyncFromView(ControlId control) {
+  // Only single-line boxes hand their edits back late: a multi-line box's
+  // view puts each edit into the model as it happens.
   RunOnUiThread([this, control] {
-    auto* edit = static_cast<QPlainTextEdit*>(widgets_[control.index].data());
-    shown_[control.index].end = MainModel().ReplaceFromView(control, FromQString(edit->toPlainText()));
+    if (auto* line = qobject_cast<QLineEdit*>(widgets_[control.index].data())) {
+      MainModel().ReplaceFromView(control, FromQString(line->text()));
+    }
   });
 }
 

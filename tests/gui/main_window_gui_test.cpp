@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -19,6 +18,7 @@
 #include "app/toolkit/main_window_controls.h"
 #include "gui/qt_text.h"
 #include "gui/qt_toolkit.h"
+#include "gui/text_box_view.h"
 #endif
 
 using namespace main_window;
@@ -33,9 +33,9 @@ class MainWindowGuiTest : public QObject {
   W* Get(toolkit::ControlId control) {
     return qobject_cast<W*>(tk_->Widget(control));
   }
-  QPlainTextEdit* Edit(toolkit::ControlId control) { return Get<QPlainTextEdit>(control); }
+  gui::TextBoxView* Edit(toolkit::ControlId control) { return dynamic_cast<gui::TextBoxView*>(tk_->Widget(control)); }
 
-  void DropFiles(QPlainTextEdit* edit, const QList<QUrl>& urls) {
+  void DropFiles(gui::TextBoxView* edit, const QList<QUrl>& urls) {
     QMimeData data;
     data.setUrls(urls);
     QPoint at = edit->viewport()->rect().center();
@@ -82,7 +82,7 @@ class MainWindowGuiTest : public QObject {
   }
 
   void typingAndProcessing() {
-    QPlainTextEdit* input = Edit(编辑框_提取_输入);
+    gui::TextBoxView* input = Edit(编辑框_提取_输入);
     input->setFocus();
     QTest::keyClicks(input, "a----b----c");
     QTest::keyClick(input, Qt::Key_Return);
@@ -91,7 +91,7 @@ class MainWindowGuiTest : public QObject {
     Get<QCheckBox>(选择框2)->click();
     QTest::mouseClick(Get<QPushButton>(按钮4), Qt::LeftButton);
     QTRY_COMPARE(Get<QLabel>(透明标签2)->text(), QStringLiteral("处理完成"));
-    QTRY_COMPARE(Edit(编辑框_提取_输出)->toPlainText(), QStringLiteral("a----b\nd----e中\n"));
+    QTRY_COMPARE(Edit(编辑框_提取_输出)->PlainText(), QStringLiteral("a----b\nd----e中\n"));
     QCOMPARE(tk_->ReadControlText(编辑框_提取_输出), gui::FromQString("a----b\r\nd----e中\r\n"));
     QVERIFY(Edit(编辑框_提取_输出)->isEnabled());
   }
@@ -99,41 +99,42 @@ class MainWindowGuiTest : public QObject {
   void samplesAndClearThroughTheWindow() {
     QTest::mouseClick(Get<QPushButton>(按钮5), Qt::LeftButton);
     QTRY_COMPARE(Get<QLabel>(透明标签2)->text(), QStringLiteral("处理完成"));
-    QTRY_COMPARE(Edit(编辑框_提取_输出)->toPlainText(), QStringLiteral("1----5----7\n1----5----7\n"));
+    QTRY_COMPARE(Edit(编辑框_提取_输出)->PlainText(), QStringLiteral("1----5----7\n1----5----7\n"));
     QVERIFY(Get<QCheckBox>(选择框5)->isChecked());
     QTest::mouseClick(Get<QPushButton>(按钮8), Qt::LeftButton);
     QTRY_COMPARE(Get<QLabel>(透明标签9)->text(), QStringLiteral("处理完成"));
-    QTRY_VERIFY(Edit(编辑框_合并_输出1)->toPlainText().startsWith(QStringLiteral("123456----v0fo7ne6----")));
-    QCOMPARE(Edit(编辑框_合并_输出1)->blockCount(), 3);  // two lines and the empty one after the last line end
+    QTRY_VERIFY(Edit(编辑框_合并_输出1)->PlainText().startsWith(QStringLiteral("123456----v0fo7ne6----")));
+    QCOMPARE(Edit(编辑框_合并_输出1)->LineCount(), 3u);  // two lines and the empty one after the last line end
     QTest::mouseClick(Get<QPushButton>(按钮1), Qt::LeftButton);
     QTest::mouseClick(Get<QPushButton>(按钮3), Qt::LeftButton);
     QTest::mouseClick(Get<QPushButton>(按钮11), Qt::LeftButton);
-    QTRY_COMPARE(Edit(编辑框_提取_输出)->toPlainText(), QString());
-    QTRY_COMPARE(Edit(编辑框_提取_输入)->toPlainText(), QString());
-    QTRY_COMPARE(Edit(编辑框_合并_输出1)->toPlainText(), QString());
+    QTRY_COMPARE(Edit(编辑框_提取_输出)->PlainText(), QString());
+    QTRY_COMPARE(Edit(编辑框_提取_输入)->PlainText(), QString());
+    QTRY_COMPARE(Edit(编辑框_合并_输出1)->PlainText(), QString());
+    tk_->SyncAll();
     QCOMPARE(Get<QLabel>(透明标签2)->text(), QString());
     QCOMPARE(Get<QLabel>(透明标签9)->text(), QStringLiteral("处理完成"));  // the merge's 清空 keeps its status
   }
 
   void pastedLinuxLinesReadBackAsCrLf() {
-    Edit(编辑框_合并_输入1)->insertPlainText(QStringLiteral("x\ny\n"));
+    Edit(编辑框_合并_输入1)->InsertText(QStringLiteral("x\ny\n"));
     QCOMPARE(tk_->ReadControlText(编辑框_合并_输入1), std::string("x\r\ny\r\n"));
   }
 
-  void aLargePasteGoesToTheBoxInSlices() {
+  void aLargePasteIsInTheModelAtOnce() {
     tk_->WriteControlText(透明标签2, "s");
     QString line = QStringLiteral("人脸----1234567890----abcdefghij\n");
     QString big;
     for (int i = 0; i < 60000; ++i) big += line;  // about 2 million characters
     QGuiApplication::clipboard()->setText(big);
-    QPlainTextEdit* input = Edit(编辑框_提取_输入);
+    gui::TextBoxView* input = Edit(编辑框_提取_输入);
     input->setFocus();
-    input->paste();
+    input->Paste();
     std::string expected = gui::FromQString(big);
     for (size_t at = 0; (at = expected.find('\n', at)) != std::string::npos; at += 2) expected.insert(at, 1, '\r');
     QCOMPARE(tk_->ReadControlText(编辑框_提取_输入), expected);  // at once, in the model
     QCOMPARE(tk_->ReadControlText(透明标签2), std::string());     // a user edit: the status clears
-    QTRY_COMPARE_WITH_TIMEOUT(input->blockCount(), 60001, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(input->LineCount(), 60001u, 30000);
   }
 
   void typingClearsTheExtractionStatus() {
@@ -158,11 +159,11 @@ class MainWindowGuiTest : public QObject {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("\xEF\xBB\xBF" "人脸----1\r\n");
     file.close();
-    QPlainTextEdit* box = Edit(编辑框_合并_输入2);
+    gui::TextBoxView* box = Edit(编辑框_合并_输入2);
     DropFiles(box, {QUrl::fromLocalFile(path)});
     QCOMPARE(tk_->ReadControlText(编辑框_合并_输入2), gui::FromQString("人脸----1\r\n"));
     tk_->SyncAll();
-    QCOMPARE(box->toPlainText(), QStringLiteral("人脸----1\n"));
+    QCOMPARE(box->PlainText(), QStringLiteral("人脸----1\n"));
     DropFiles(box, {QUrl::fromLocalFile(path), QUrl::fromLocalFile(path)});
     QCOMPARE(tk_->ReadControlText(编辑框_合并_输入2), std::string());
   }
@@ -207,15 +208,14 @@ class MainWindowGuiTest : public QObject {
     QVERIFY(merged.ends_with("\r\nk@p@q@r@x\r\n"));
   }
 
-  void longOutputReachesTheWidgetInSlices() {
+  void longOutputIsShownWhole() {
     std::string line(100, 'x');
     line += "\r\n";
     std::string many;
     for (int i = 0; i < 20000; ++i) many += line;
     tk_->WriteControlText(编辑框_提取_输出, many);  // 2 MB
     QCOMPARE(tk_->ReadControlText(编辑框_提取_输出), many);  // reads see it at once
-    QTRY_COMPARE_WITH_TIMEOUT(Edit(编辑框_提取_输出)->blockCount(), 20001, 20000);
-    QVERIFY(!Edit(编辑框_提取_输出)->isReadOnly());
+    QTRY_COMPARE_WITH_TIMEOUT(Edit(编辑框_提取_输出)->LineCount(), 20001u, 20000);
   }
 };
 

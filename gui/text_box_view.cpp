@@ -1,0 +1,538 @@
+#include "gui/text_box_view.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <climits>
+
+#include "app/toolkit/line_ends.h"
+#include "gui/qt_text.h"
+#include "platform/code_page.h"
+
+namespace gui {
+namespace {
+
+constexpr size_t kCatchUpChunk = 1 << 20;  // bytes learnt per model read
+constexpr qint64 kSliceMs = 8;            // the longest a slice of learning runs
+constexpr int kSlicePauseMs = 1;          // lets paint and input events in between
+constexpr size_t kIndexAtOnce = 1 << 20;  // larger edits are learnt in slices
+// Lines up to this length are read whole when painted; of longer ones only
+// the part in view, found by the byte-parity rule from a few bytes before it.
+constexpr size_t kShortLine = 8192;
+constexpr size_t kLookBack = 64;
+
+// Of `bytes`, which start on a character or at a byte below 0x80, the
+// character start at or just before `at`: a run of bytes of 0x80 and above
+// pairs up from its first byte, since a byte below 0x80 always ends a
+// character (a single one, or the second byte of a pair).
+size_t CharStartIn(std::string_view bytes, size_t at) {
+  size_t run = at;
+  while (run > 0 && text::IsLeadByte(bytes[run - 1])) --run;
+  return (at - run) % 2 == 0 ? at : at - 1;
+}
+
+bool IsFileDrag(const QMimeData* data) {
+  if (!data->hasUrls()) return false;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) return false;
+  }
+  return true;
+}
+
+// One path as it is; several each followed by CR LF, in the file system's
+// own encoding.
+std::string JoinedPaths(const QList<QUrl>& urls) {
+  if (urls.size() == 1) return QFile::encodeName(urls[0].toLocalFile()).toStdString();
+  std::string joined;
+  for (const QUrl& url : urls) joined += QFile::encodeName(url.toLocalFile()).toStdString() + "\r\n";
+  return joined;
+}
+
+}  // namespace
+
+TextBoxView::TextBoxView(toolkit::ControlModel& model, toolkit::ControlId control, QWidget* parent)
+    : QAbstractScrollArea(parent), model_(model), control_(control) {
+  QFont cells;  // only the family is set: the size follows the window's
+  cells.setFamilies({QStringLiteral("WenQuanYi Micro Hei Mono")});
+  cells.setStyleHint(QFont::TypeWriter);
+  setFont(cells);
+  TakeFontMetrics();
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  viewport()->setCursor(Qt::IBeamCursor);
+  viewport()->setAcceptDrops(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Follow();
+}
+
+void TextBoxView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) TakeFontMetrics();
+  QAbstractScrollArea::changeEvent(event);
+}
+
+void TextBoxView::TakeFontMetrics() {
+  QFontMetrics metrics(font());
+  raw_font_ = QRawFont::fromFont(font());
+  const QList<quint32> zero = raw_font_.glyphIndexesForString(QStringLiteral("0"));
+  const QList<QPointF> advance = raw_font_.advancesForGlyphIndexes(zero);
+  cell_width_ = advance.isEmpty() || advance[0].x() < 1 ? qreal(metrics.horizontalAdvance(QLatin1Char('0')))
+                                                         : advance[0].x();
+  line_height_ = std::max(1, metrics.lineSpacing());
+  ascent_ = metrics.ascent();
+  horizontalScrollBar()->setSingleStep(int(cell_width_ * 4));
+  UpdateScrollBars();
+}
+
+// ---- learning the model's text ----
+
+void TextBoxView::Follow() {
+  if (slice_scheduled_) return;
+  slice_scheduled_ = true;
+  QTimer::singleShot(kSlicePauseMs, this, [this] {
+    slice_scheduled_ = false;
+    CatchUp(kSliceMs);
+    if (!caught_up_) Follow();
+  });
+}
+
+void TextBoxView::CatchUp(qint64 budget_ms) {
+  QElapsedTimer clock;
+  clock.start();
+  bool replaced = false, grew = false, appended = false;
+  caught_up_ = false;
+  while (budget_ms < 0 || clock.elapsed() < budget_ms) {
+    std::optional<toolkit::TextChunk> chunk = model_.ReadChunk(control_, generation_, index_.Length(), kCatchUpChunk);
+    if (!chunk) {
+      if (budget_ms >= 0) break;  // a worker copies the text: try again later
+      QThread::yieldCurrentThread();
+      continue;
+    }
+    if (chunk->generation != generation_ || chunk->end - chunk->bytes.size() != index_.Length()) {
+      generation_ = chunk->generation;
+      index_.Clear();
+      caret_ = anchor_ = wanted_column_ = 0;
+      replaced = true;
+      reveal_caret_ = false;
+    }
+    index_.Append(chunk->bytes);
+    grew = grew || !chunk->bytes.empty();
+    appended = chunk->length > chunk->written;
+    caught_up_ = chunk->end == chunk->length;
+    if (caught_up_) break;
+  }
+  if (!replaced && !grew) return;
+  UpdateScrollBars();
+  if (replaced) {
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+  }
+  // Appended output grows at the caret, in view, as the user watches.
+  if (grew && appended) {
+    caret_ = anchor_ = index_.Length();
+    EnsureCaretVisible();
+  }
+  if (caught_up_ && reveal_caret_) {
+    reveal_caret_ = false;
+    EnsureCaretVisible();
+  }
+  viewport()->update();
+}
+
+std::optional<std::string> TextBoxView::Read(size_t from, size_t to, bool wait) const {
+  std::string bytes;
+  bytes.reserve(to - from);
+  while (from < to) {
+    std::optional<toolkit::TextChunk> chunk = model_.ReadChunk(control_, generation_, from, to - from);
+    if (!chunk) {
+      if (!wait) return std::nullopt;
+      QThread::yieldCurrentThread();
+      continue;
+    }
+    if (chunk->generation != generation_ || chunk->end - chunk->bytes.size() != from) return std::nullopt;
+    if (chunk->bytes.empty()) break;
+    bytes += chunk->bytes;
+    from = chunk->end;
+  }
+  return bytes;
+}
+
+char TextBoxView::ByteAt(size_t offset) const {
+  std::optional<std::string> byte = Read(offset, offset + 1, true);
+  return byte && !byte->empty() ? (*byte)[0] : '\0';
+}
+
+size_t TextBoxView::CharStartAtOrBefore(size_t offset) const {
+  const size_t start = index_.Start(index_.LineOf(offset));
+  const size_t from = offset - start <= kShortLine ? start : offset - kLookBack;
+  std::optional<std::string> before = Read(from, offset, true);
+  return before ? from + CharStartIn(*before, before->size()) : offset;
+}
+
+size_t TextBoxView::NextCharStart(size_t offset) const {
+  const size_t line = index_.LineOf(offset);
+  if (offset >= index_.End(line)) return line + 1 < LineCount() ? index_.Start(line + 1) : index_.Length();
+  return std::min(index_.End(line), offset + (text::IsLeadByte(ByteAt(offset)) ? 2 : 1));
+}
+
+size_t TextBoxView::PreviousCharStart(size_t offset) const {
+  const size_t line = index_.LineOf(offset);
+  if (offset <= index_.Start(line)) return line > 0 ? index_.End(line - 1) : 0;
+  return CharStartAtOrBefore(offset - 1);
+}
+
+size_t TextBoxView::OffsetInLine(size_t line, size_t column) const {
+  const size_t start = index_.Start(line);
+  return CharStartAtOrBefore(start + std::min(column, index_.End(line) - start));
+}
+
+size_t TextBoxView::OffsetAt(QPoint point) const {
+  long long line = (long long)FirstLineInView() + (point.y() < 0 ? -1 : point.y() / line_height_);
+  line = std::clamp(line, 0LL, (long long)LineCount() - 1);
+  const qreal column = (point.x() + horizontalScrollBar()->value()) / cell_width_ + 0.5;
+  return OffsetInLine(size_t(line), size_t(std::max<qreal>(0, column)));
+}
+
+size_t TextBoxView::FirstLineInView() const { return size_t(verticalScrollBar()->value()); }
+
+std::pair<size_t, size_t> TextBoxView::Selection() const { return std::minmax(caret_, anchor_); }
+
+QString TextBoxView::PlainText() {
+  CatchUpNow();
+  return ToPlatformLines(Read(0, index_.Length(), true).value_or(std::string()));
+}
+
+// ---- editing ----
+
+void TextBoxView::Replace(size_t from, size_t to, std::string_view bytes) {
+  if (!isEnabled()) return;
+  if (to > index_.Length()) CatchUpNow();  // the end of a large paste not learnt yet
+  if (!model_.SpliceFromView(control_, generation_, from, to, bytes)) return;
+  if (bytes.size() <= kIndexAtOnce) {
+    index_.Replace(from, to, bytes);
+  } else {
+    index_.Truncate(from);  // learnt again from the model, in slices
+    reveal_caret_ = true;
+    Follow();
+  }
+  caret_ = anchor_ = from + bytes.size();
+  if (!reveal_caret_) {
+    wanted_column_ = caret_ - index_.Start(index_.LineOf(caret_));
+    EnsureCaretVisible();
+  }
+  UpdateScrollBars();
+  viewport()->update();
+  edited();
+}
+
+void TextBoxView::InsertText(const QString& text) {
+  std::string lines;
+  bool lone_cr = false;
+  toolkit::AppendLines(lines, FromQString(text), lone_cr);
+  ReplaceSelection(lines);
+}
+
+void TextBoxView::SelectAll() {
+  CatchUpNow();
+  anchor_ = 0;
+  MoveCaretTo(index_.Length(), true);
+}
+
+void TextBoxView::Copy() {
+  auto [from, to] = Selection();
+  if (from == to) return;
+  std::optional<std::string> bytes = Read(from, to, true);
+  if (bytes) QGuiApplication::clipboard()->setText(ToPlatformLines(*bytes));
+}
+
+void TextBoxView::Cut() {
+  if (!isEnabled()) return;
+  Copy();
+  ReplaceSelection({});
+}
+
+void TextBoxView::Paste() {
+  QString text = QGuiApplication::clipboard()->text();
+  if (!text.isEmpty()) InsertText(text);
+}
+
+void TextBoxView::MoveCaretTo(size_t offset, bool keep_anchor) {
+  caret_ = std::min(offset, index_.Length());
+  if (!keep_anchor) anchor_ = caret_;
+  EnsureCaretVisible();
+  viewport()->update();
+}
+
+// ---- keys, mouse, drops ----
+
+void TextBoxView::keyPressEvent(QKeyEvent* event) {
+  if (HandleCommandKey(event) || HandleMoveKey(event)) return event->accept();
+  auto [from, to] = Selection();
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return ReplaceSelection(text::kLineEnd);
+    case Qt::Key_Backspace:
+      return Replace(from == to ? PreviousCharStart(from) : from, to, {});
+    case Qt::Key_Delete:
+      return Replace(from, from == to ? NextCharStart(to) : to, {});
+    default:
+      break;
+  }
+  const QString typed = event->text();
+  const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+  if (!command && !typed.isEmpty() && (typed[0] == QLatin1Char('\t') || typed[0] >= QLatin1Char(' '))) {
+    return InsertText(typed);
+  }
+  QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool TextBoxView::HandleCommandKey(QKeyEvent* event) {
+  if (event->matches(QKeySequence::SelectAll)) SelectAll();
+  else if (event->matches(QKeySequence::Copy)) Copy();
+  else if (event->matches(QKeySequence::Cut)) Cut();
+  else if (event->matches(QKeySequence::Paste)) Paste();
+  else return false;
+  return true;
+}
+
+bool TextBoxView::HandleMoveKey(QKeyEvent* event) {
+  const size_t line = index_.LineOf(caret_);
+  const size_t last_line = LineCount() - 1, page = size_t(RowsInView());
+  auto to_line = [&](size_t target) { return OffsetInLine(target, wanted_column_); };
+  struct Move {
+    QKeySequence::StandardKey move, select;
+    std::function<size_t()> target;
+    bool keeps_column;
+  };
+  const Move moves[] = {
+      {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, [&] { return NextCharStart(caret_); }, false},
+      {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar,
+       [&] { return PreviousCharStart(caret_); }, false},
+      {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine,
+       [&] { return line < last_line ? to_line(line + 1) : index_.Length(); }, true},
+      {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine,
+       [&] { return line > 0 ? to_line(line - 1) : 0; }, true},
+      {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage,
+       [&] { return to_line(std::min(last_line, line + page)); }, true},
+      {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage,
+       [&] { return to_line(line > page ? line - page : 0); }, true},
+      {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, [&] { return index_.Start(line); }, false},
+      {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, [&] { return index_.End(line); }, false},
+      {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, [] { return size_t{0}; }, false},
+      {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, [&] { return index_.Length(); }, false},
+  };
+  for (const Move& move : moves) {
+    const bool select = event->matches(move.select);
+    if (!select && !event->matches(move.move)) continue;
+    MoveCaretTo(move.target(), select);
+    if (!move.keeps_column) wanted_column_ = caret_ - index_.Start(index_.LineOf(caret_));
+    return true;
+  }
+  return false;
+}
+
+void TextBoxView::inputMethodEvent(QInputMethodEvent* event) {
+  if (!event->commitString().isEmpty()) InsertText(event->commitString());
+  event->accept();
+}
+
+QVariant TextBoxView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  switch (query) {
+    case Qt::ImEnabled:
+      return isEnabled();
+    case Qt::ImCursorRectangle:
+      return CaretRect();
+    default:
+      return QAbstractScrollArea::inputMethodQuery(query);
+  }
+}
+
+void TextBoxView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+  MoveCaretTo(OffsetAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+  wanted_column_ = caret_ - index_.Start(index_.LineOf(caret_));
+}
+
+void TextBoxView::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton)) return QAbstractScrollArea::mouseMoveEvent(event);
+  MoveCaretTo(OffsetAt(event->position().toPoint()), true);
+}
+
+void TextBoxView::focusInEvent(QFocusEvent* event) {
+  viewport()->update();
+  QAbstractScrollArea::focusInEvent(event);
+}
+
+void TextBoxView::focusOutEvent(QFocusEvent* event) {
+  viewport()->update();
+  QAbstractScrollArea::focusOutEvent(event);
+}
+
+void TextBoxView::contextMenuEvent(QContextMenuEvent* event) {
+  const bool selected = Selection().first != Selection().second;
+  QMenu menu(this);
+  menu.addAction(QStringLiteral("剪切(&T)"), this, &TextBoxView::Cut)->setEnabled(selected && isEnabled());
+  menu.addAction(QStringLiteral("复制(&C)"), this, &TextBoxView::Copy)->setEnabled(selected);
+  menu.addAction(QStringLiteral("粘贴(&P)"), this, &TextBoxView::Paste)->setEnabled(isEnabled());
+  menu.addSeparator();
+  menu.addAction(QStringLiteral("全选(&A)"), this, &TextBoxView::SelectAll);
+  menu.exec(event->globalPos());
+}
+
+bool TextBoxView::TakesDrop(const QMimeData* data) const {
+  return IsFileDrag(data) ? accepts_files() : isEnabled() && data->hasText();
+}
+
+void TextBoxView::dragEnterEvent(QDragEnterEvent* event) {
+  if (TakesDrop(event->mimeData())) event->acceptProposedAction(); else event->ignore();
+}
+
+void TextBoxView::dragMoveEvent(QDragMoveEvent* event) {
+  if (TakesDrop(event->mimeData())) event->acceptProposedAction(); else event->ignore();
+}
+
+void TextBoxView::dropEvent(QDropEvent* event) {
+  const QMimeData* data = event->mimeData();
+  if (IsFileDrag(data)) {
+    if (!accepts_files()) return event->ignore();
+    event->acceptProposedAction();
+    return files_dropped(JoinedPaths(data->urls()));
+  }
+  if (!isEnabled() || !data->hasText()) return event->ignore();
+  event->acceptProposedAction();
+  MoveCaretTo(OffsetAt(event->position().toPoint()));
+  InsertText(data->text());
+}
+
+// ---- showing ----
+
+int TextBoxView::RowsInView() const { return std::max(1, viewport()->height() / line_height_); }
+
+void TextBoxView::UpdateScrollBars() {
+  const int rows = RowsInView();
+  verticalScrollBar()->setPageStep(rows);
+  verticalScrollBar()->setRange(0, int(std::clamp<long long>((long long)LineCount() - rows, 0, INT_MAX)));
+  const long long width = (long long)(qreal(index_.LongestLine() + 1) * cell_width_);
+  horizontalScrollBar()->setPageStep(viewport()->width());
+  horizontalScrollBar()->setRange(0, int(std::clamp<long long>(width - viewport()->width(), 0, INT_MAX)));
+}
+
+void TextBoxView::EnsureCaretVisible() {
+  UpdateScrollBars();
+  const size_t line = index_.LineOf(std::min(caret_, index_.Length()));
+  QScrollBar* vertical = verticalScrollBar();
+  const size_t rows = size_t(RowsInView()), first = FirstLineInView();
+  if (line < first) vertical->setValue(int(line));
+  else if (line >= first + rows) vertical->setValue(int(line - rows + 1));
+  QScrollBar* horizontal = horizontalScrollBar();
+  const long long x = (long long)(qreal(caret_ - index_.Start(line)) * cell_width_), width = viewport()->width();
+  if (x < horizontal->value()) horizontal->setValue(int(std::max(0LL, x - width / 4)));
+  else if (x + 2 > horizontal->value() + width) horizontal->setValue(int(std::min<long long>(x + width / 4, INT_MAX)));
+}
+
+QRect TextBoxView::CaretRect() const {
+  const size_t caret = std::min(caret_, index_.Length()), line = index_.LineOf(caret);
+  const long long x = (long long)XOf(caret - index_.Start(line));
+  const long long y = ((long long)line - (long long)FirstLineInView()) * line_height_;
+  return QRect(int(std::clamp<long long>(x, -1, INT_MAX / 2)), int(std::clamp<long long>(y, -line_height_, INT_MAX / 2)),
+               1, line_height_);
+}
+
+void TextBoxView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateScrollBars();
+}
+
+void TextBoxView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void TextBoxView::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+  painter.fillRect(viewport()->rect(), palette().color(group, QPalette::Base));
+  const size_t first = FirstLineInView();
+  for (size_t row = 0; row <= size_t(RowsInView()) && first + row < LineCount(); ++row) {
+    PaintLine(painter, first + row, int(row) * line_height_);
+  }
+  if (hasFocus() && isEnabled()) painter.fillRect(CaretRect(), palette().color(group, QPalette::Text));
+}
+
+qreal TextBoxView::XOf(size_t column) const { return qreal(column) * cell_width_ - horizontalScrollBar()->value(); }
+
+void TextBoxView::PaintLine(QPainter& painter, size_t line, int top) {
+  const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+  const size_t start = index_.Start(line), end = index_.End(line);
+  const size_t first_column = size_t(horizontalScrollBar()->value() / cell_width_);
+  const size_t columns = size_t(viewport()->width() / cell_width_) + 2;
+  const size_t from = start + std::min(first_column, end - start), to = std::min(end, from + columns);
+  const size_t read_from = from - start <= kShortLine ? start : from - kLookBack;
+  std::optional<std::string> bytes = Read(read_from, to, false);
+  if (!bytes) {  // a worker copies the text right now: paint again shortly
+    QTimer::singleShot(kSlicePauseMs * 4, viewport(), qOverload<>(&QWidget::update));
+    return;
+  }
+  const size_t shown_from = CharStartIn(*bytes, std::min(from - read_from, bytes->size()));
+  const QGlyphRun glyphs = GlyphsOnCells(std::string_view(*bytes).substr(shown_from),
+                                         QPointF(XOf(read_from + shown_from - start), top + ascent_));
+  painter.setPen(palette().color(group, QPalette::Text));
+  painter.drawGlyphRun(QPointF(), glyphs);
+  auto [selection_from, selection_to] = Selection();
+  if (selection_from >= selection_to || selection_from > end || selection_to <= start) return;
+  const qreal left = XOf(std::max(selection_from, start) - start);
+  const qreal right = XOf(std::min(selection_to, end) - start) + (selection_to > end ? cell_width_ : 0);
+  const QRectF selected(left, top, right - left, line_height_);
+  painter.save();
+  painter.fillRect(selected, palette().color(group, QPalette::Highlight));
+  painter.setClipRect(selected);
+  painter.setPen(palette().color(group, QPalette::HighlightedText));
+  painter.drawGlyphRun(QPointF(), glyphs);
+  painter.restore();
+}
+
+QGlyphRun TextBoxView::GlyphsOnCells(std::string_view bytes, QPointF origin) const {
+  // Each character's cell, then its text: the whole run at once, or, where
+  // the decoder does not give one unit per character, one character at a time.
+  std::vector<size_t> cells;
+  for (size_t i = 0; i < bytes.size(); i += text::IsLeadByte(bytes[i]) ? 2 : 1) cells.push_back(i);
+  std::u16string units = platform::Cp936ToUtf16(bytes);
+  if (units.size() != cells.size()) {
+    units.clear();
+    for (size_t k = 0; k < cells.size(); ++k) {
+      const size_t next = k + 1 < cells.size() ? cells[k + 1] : bytes.size();
+      std::u16string one = platform::Cp936ToUtf16(bytes.substr(cells[k], next - cells[k]));
+      units += one.empty() ? u"?" : one.substr(0, 1);
+    }
+  }
+  for (char16_t& unit : units) {
+    if (unit < u' ') unit = u' ';  // tabs and other controls take one cell
+  }
+  QString string = QString::fromUtf16(units.data(), qsizetype(units.size()));
+  QList<quint32> indexes = raw_font_.glyphIndexesForString(string);
+  indexes.resize(qsizetype(cells.size()));
+  const QList<QPointF> advances = raw_font_.advancesForGlyphIndexes(indexes);
+  QList<QPointF> positions;
+  positions.reserve(indexes.size());
+  for (qsizetype k = 0; k < indexes.size(); ++k) {
+    const size_t width = (k + 1 < indexes.size() ? cells[k + 1] : bytes.size()) - cells[k];
+    const qreal centring = (qreal(width) * cell_width_ - advances[k].x()) / 2;  // a wide glyph sits mid-cell
+    positions.append(QPointF(origin.x() + qreal(cells[k]) * cell_width_ + std::max<qreal>(0, centring), origin.y()));
+  }
+  QGlyphRun run;
+  run.setRawFont(raw_font_);
+  run.setGlyphIndexes(indexes);
+  run.setPositions(positions);
+  return run;
+}
+
+}  // namespace gui

@@ -1,0 +1,133 @@
+// The widget of a multi-line edit box: shows a text of any size at once.
+//
+// The control model stays the truth and the view keeps no copy of the text:
+// it keeps an index of where the lines start (LineIndex) and, when it
+// paints, reads from the model only the bytes of the lines in view, and of a
+// very long line only the part in view. Learning a text of 175 MB takes a
+// few tenths of a second, done in slices of a few milliseconds so the event
+// loop stays free; appended output is learnt as it grows.
+//
+// It does what users do with an edit box: typing (and input-method text),
+// Return, Backspace, Delete, caret keys with and without Shift, selecting
+// with the mouse, select all, copy, cut, paste, text and file drops, both
+// scroll bars, no wrapping. Every edit goes into the model at once
+// (ControlModel::SpliceFromView), so a read from any thread sees it.
+//
+// Characters sit on a grid of half-width cells: a single-byte character
+// takes one cell and a double-byte character two, so a byte's column is its
+// offset in its line, as a code page 936 edit box shows text.
+//
+// Threads: user-interface thread only. Failure: an edit made while a
+// program replaced the text is dropped (the program's write wins).
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QGlyphRun>
+#include <QMimeData>
+#include <QRawFont>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/toolkit/control_model.h"
+#include "gui/line_index.h"
+
+namespace gui {
+
+class TextBoxView : public QAbstractScrollArea {
+ public:
+  TextBoxView(toolkit::ControlModel& model, toolkit::ControlId control, QWidget* parent);
+
+  // Whether files dropped now are taken, and where their paths go (one path
+  // as it is; several each followed by CR LF; file system encoding).
+  std::function<bool()> accepts_files = [] { return false; };
+  std::function<void(std::string_view)> files_dropped = [](std::string_view) {};
+  // After every user edit.
+  std::function<void()> edited = [] {};
+
+  // The model's text changed: learn it in slices from the event loop.
+  void Follow();
+  // Learns what the model holds beyond the index now, however long it takes.
+  void CatchUpNow() { CatchUp(-1); }
+  // Whether the view shows the model's whole text.
+  bool CaughtUp() const { return caught_up_; }
+
+  size_t LineCount() const { return index_.LineCount(); }
+  size_t FirstLineInView() const;
+  size_t Caret() const { return caret_; }
+  // The selected bytes' range, [first, second).
+  std::pair<size_t, size_t> Selection() const;
+  // The whole text as the platform's lines (LF line ends).
+  QString PlainText();
+  bool IsReadOnly() const { return !caught_up_ || !isEnabled(); }
+
+  void SelectAll();
+  void Copy();
+  void Cut();
+  void Paste();
+  // Replaces the selection as typing would.
+  void InsertText(const QString& text);
+  void MoveCaretTo(size_t offset, bool keep_anchor = false);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  // Learns the model's text for about `budget_ms` (all of it when negative).
+  void CatchUp(qint64 budget_ms);
+  void CatchUpSlice();
+  // The model's bytes [from, to) of the text the index describes; nothing
+  // when the model was replaced since, or when it is busy and `wait` is false.
+  std::optional<std::string> Read(size_t from, size_t to, bool wait) const;
+  char ByteAt(size_t offset) const;
+  size_t CharStartAtOrBefore(size_t offset) const;
+  size_t NextCharStart(size_t offset) const;
+  size_t PreviousCharStart(size_t offset) const;
+  size_t OffsetAt(QPoint point) const;
+  size_t OffsetInLine(size_t line, size_t column) const;
+
+  void Replace(size_t from, size_t to, std::string_view bytes);
+  void ReplaceSelection(std::string_view bytes) { Replace(Selection().first, Selection().second, bytes); }
+  bool HandleCommandKey(QKeyEvent* event);
+  bool HandleMoveKey(QKeyEvent* event);
+  bool TakesDrop(const QMimeData* data) const;
+
+  void TakeFontMetrics();
+  void UpdateScrollBars();
+  void EnsureCaretVisible();
+  int RowsInView() const;
+  QRect CaretRect() const;
+  qreal XOf(size_t column) const;  // of a column in a line, in the viewport
+  void PaintLine(QPainter& painter, size_t line, int top);
+  QGlyphRun GlyphsOnCells(std::string_view bytes, QPointF origin) const;
+
+  toolkit::ControlModel& model_;
+  const toolkit::ControlId control_;
+  LineIndex index_;
+  uint64_t generation_ = ~uint64_t{0};  // of the model's text the index describes
+  bool caught_up_ = false;
+  bool slice_scheduled_ = false;
+  bool reveal_caret_ = false;  // once caught up: a large paste ends past what was indexed
+  size_t caret_ = 0, anchor_ = 0;
+  size_t wanted_column_ = 0;  // kept across lines by Up and Down
+  QRawFont raw_font_;
+  qreal cell_width_ = 1;
+  int line_height_ = 1, ascent_ = 0;
+};
+
+}  // namespace gui
