@@ -268,16 +268,6 @@ void QtToolkit::Apply(ControlId control) {
   }
 }
 
-void QtToolkit::SyncFromView(ControlId control) {
-  // Only single-line boxes hand their edits back late: a multi-line box's
-  // view puts each edit into the model as it happens.
-  RunOnUiThread([this, control] {
-    if (auto* line = qobject_cast<QLineEdit*>(widgets_[control.index].data())) {
-      MainModel().ReplaceFromView(control, FromQString(line->text()));
-    }
-  });
-}
-
 void QtToolkit::RunOnUiThread(const std::function<void()>& work) {
   if (QThread::currentThread() == thread()) return work();
   QMetaObject::invokeMethod(this, work, Qt::BlockingQueuedConnection);

@@ -47,7 +47,6 @@ class QtToolkit : public QObject, public toolkit::InMemoryToolkit, private toolk
 
  private:
   void ControlChanged(toolkit::ControlId control) override;
-  void SyncFromView(toolkit::ControlId control) override;
 
   void BuildWidgets();
   QWidget* MakeWidget(toolkit::ControlId control, QWidget* parent);

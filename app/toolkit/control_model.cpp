@@ -18,7 +18,6 @@ struct ControlModel::State {
   std::atomic<bool> enabled{true};
   std::atomic<bool> ticked{false};
   std::atomic<bool> changed{false};
-  std::atomic<bool> edited_in_view{false};
 };
 
 namespace {
@@ -78,7 +77,6 @@ void ControlModel::Changed(ControlId control) {
 
 text::Text ControlModel::ReadText(ControlId control) {
   State& state = StateOf(control);
-  if (view_ && state.edited_in_view.load(std::memory_order_acquire)) view_->SyncFromView(control);
   std::lock_guard lock(state.mutex);
   return state.text;
 }
@@ -88,7 +86,6 @@ void ControlModel::StoreText(State& state, const ControlSpec& spec, std::string_
     state.text.clear();
     state.ends_with_lone_cr = false;
     ++state.generation;
-    state.edited_in_view = false;
   }
   if (IsMultiLine(spec)) {
     AppendLines(state.text, text, state.ends_with_lone_cr);
@@ -157,23 +154,6 @@ std::optional<TextChunk> ControlModel::ReadChunk(ControlId control, uint64_t gen
   size_t end = CutPoint(state.text, offset, offset + max_bytes);
   return TextChunk{state.generation, end, state.text.size(), state.written_length,
                    state.text.substr(offset, end - offset)};
-}
-
-void ControlModel::MarkEditedInView(ControlId control) {
-  StateOf(control).edited_in_view.store(true, std::memory_order_release);
-}
-
-size_t ControlModel::ReplaceFromView(ControlId control, std::string_view text) {
-  State& state = StateOf(control);
-  std::lock_guard lock(state.mutex);
-  if (state.edited_in_view.exchange(false)) {
-    state.text.clear();
-    state.ends_with_lone_cr = false;
-    // The widget already shows this text: keep the generation the view knows.
-    StoreText(state, SpecOf(control), text, true);
-    state.written_length = state.text.size();
-  }
-  return state.text.size();
 }
 
 bool ControlModel::SpliceFromView(ControlId control, uint64_t generation, size_t from, size_t to,

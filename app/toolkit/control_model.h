@@ -34,10 +34,6 @@ class ModelView {
   virtual ~ModelView() = default;
   // Called from any thread, at most once until the view calls TakeChanged.
   virtual void ControlChanged(ControlId control) = 0;
-  // Called from any thread when the widget holds a user edit newer than the
-  // model: the view must call ReplaceFromView with the widget's text before it
-  // returns.
-  virtual void SyncFromView(ControlId control) = 0;
 };
 
 // A piece of a control's text, for a view catching up with the model.
@@ -88,12 +84,6 @@ class ControlModel {
   // a 100 MB box must not hold up the user-interface thread.
   bool TakeChanged(ControlId control);
   std::optional<TextChunk> ReadChunk(ControlId control, uint64_t generation, size_t offset, size_t max_bytes);
-  // A user edit in the widget: MarkEditedInView when it happens, then
-  // ReplaceFromView with the widget's text when SyncFromView asks for it.
-  // A program write since the edit wins over the edit. Returns the length of
-  // the text now.
-  void MarkEditedInView(ControlId control);
-  size_t ReplaceFromView(ControlId control, std::string_view text);
   // A user edit in a view that shows the text itself (a multi-line box): the
   // bytes [from, to) replaced by `text`, which has CR LF line ends, at once.
   // Does nothing and gives false when the text was replaced since the view
