@@ -1,0 +1,81 @@
+#include "cloud/cloud_request.h"
+
+#include "app/text/text_encoding.h"
+#include "cloud/cloud_settings.h"
+#include "cloud/device_id.h"
+#include "http/mime_types.h"
+#include "json/json_document.h"
+#include "platform/code_page.h"
+
+namespace cloud {
+
+namespace {
+
+text::ByteArray BytesOf(std::string_view text) { return text::ByteArray(text.begin(), text.end()); }
+
+text::ByteArray RefusalReply(text::Text& errorText) {
+  json::JsonDocument reply;
+  reply.ResetAndParse(std::string_view("{}"), /*read=*/false);
+  reply.SetIntegerAt(std::string_view("code"), -1);
+  reply.SetStringAt(std::string_view("error"), AppIdMissingMessage());
+  errorText = AppIdMissingMessage();
+  return BytesOf(reply.ToText(std::string_view(""), /*pretty=*/false, /*escape=*/true));
+}
+
+text::Text ContentTypeFor(std::string_view path, const text::Text& applicationId) {
+  if (path.find("/files/" + applicationId + "/") == std::string_view::npos) return "application/json";
+  return http::LookupMimeType(path.substr(path.rfind('/') + 1));
+}
+
+void SetCloudHeaders(http::HttpRequest& request, std::string_view path, std::string_view rtk) {
+  CloudSettings& settings = Settings();
+  request.SetRequestHeader("X-Parse-Application-Id", settings.applicationId);
+  request.SetRequestHeader("Content-Type", ContentTypeFor(path, settings.applicationId));
+  request.SetRequestHeader("X-Parse-Session-Token", settings.sessionToken);
+  if (!rtk.empty()) request.SetRequestHeader("rtk", rtk);
+  if (settings.version != 0) request.SetRequestHeader("ver", text::Decimal(settings.version));
+  if (!settings.masterKey.empty()) request.SetRequestHeader("X-Parse-Master-Key", settings.masterKey);
+  if (!settings.appKey.empty()) request.SetRequestHeader("cid", settings.appKey);
+  if (settings.deviceId.empty()) settings.deviceId = ComputeDeviceId();
+  request.SetRequestHeader("uuid", settings.deviceId);
+}
+
+text::Text ErrorMemberOf(const text::ByteArray& body) {
+  json::JsonDocument reply;
+  const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
+  reply.ParseLooseKeys(text::Utf8BytesToText(bytes));
+  return reply.GetStringAt(std::string_view("error"));
+}
+
+}  // namespace
+
+const text::Text& AppIdMissingMessage() {
+  static const text::Text message = platform::Utf8ToCp936("[AppId]不能为空,请先调用[QXInit]进行初始化");
+  return message;
+}
+
+text::ByteArray CloudRequest(std::string_view path, std::string_view method, std::string_view bodyText,
+                             http::Bytes bodyBytes, bool& succeeded, text::Text& errorText, std::string_view rtk,
+                             std::optional<RequestTimeouts> timeouts) {
+  if (Settings().applicationId.empty()) {
+    succeeded = false;
+    return RefusalReply(errorText);
+  }
+  http::HttpRequest request;
+  if (timeouts) request.SetTimeouts(timeouts->resolve, timeouts->connect, timeouts->send, timeouts->receive);
+  request.SetAutoHeaders();
+  request.Open(method, Settings().serverUrl + text::Text(path), 0);
+  SetCloudHeaders(request, path, rtk);
+  if (!bodyText.empty()) {
+    request.SendText(bodyText);
+  } else {
+    request.SendBytes(bodyBytes);
+  }
+  text::ByteArray body = request.ResponseBody();
+  const int status = request.Status();
+  succeeded = status >= 200 && status < 300;
+  if (status != 0 && !succeeded) errorText = ErrorMemberOf(body);
+  return body;
+}
+
+}  // namespace cloud

@@ -1,0 +1,50 @@
+// The one routine through which every request to the cloud service goes.
+//
+// CloudRequest sends `method` to Settings().serverUrl + path (plain
+// concatenation, nothing escaped) synchronously on the calling thread, with
+// these headers in this order:
+//   X-Parse-Application-Id, Content-Type (also for a GET),
+//   X-Parse-Session-Token, rtk (when given), ver (when version is not 0),
+//   X-Parse-Master-Key (when set), cid (when appKey is set), uuid.
+// The content type is "application/json", except under "/files/" + the
+// application id + "/", where it is the MIME type of the file name.
+// A non-empty bodyText is sent as text; otherwise bodyBytes is sent, even
+// when it is empty. The first request computes Settings().deviceId.
+//
+// Result: the reply body, owned by the caller, in every case. `succeeded` is
+// always written: true for a status from 200 to 299. `errorText` is written
+// only for a reply with another status (its top-level "error" text, "" when
+// there is none) and for the refusal below; with no reply at all (status 0:
+// no such host, refused, timed out) it keeps the caller's value and the body
+// is empty. An empty application id sends nothing: the result is the JSON
+// object {"code":-1,"error":<AppIdMissingMessage()>} and errorText that
+// message. Nothing is shown, retried or thrown.
+//
+// Threads: any, one request at a time (CloudSettings has no lock).
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "app/text/text.h"
+#include "http/http_request.h"
+
+namespace cloud {
+
+// Time limits of the exchange, in milliseconds.
+struct RequestTimeouts {
+  int resolve;
+  int connect;
+  int send;
+  int receive;
+};
+
+text::ByteArray CloudRequest(std::string_view path, std::string_view method, std::string_view bodyText,
+                             http::Bytes bodyBytes, bool& succeeded, text::Text& errorText,
+                             std::string_view rtk = {},
+                             std::optional<RequestTimeouts> timeouts = std::nullopt);
+
+// "[AppId]不能为空,请先调用[QXInit]进行初始化" in code page 936.
+const text::Text& AppIdMissingMessage();
+
+}  // namespace cloud

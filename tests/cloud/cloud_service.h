@@ -1,0 +1,39 @@
+// The real Parse Server of the tests (scripts/cloud-service), seen from a
+// test: its address, its configuration and what it received.
+//
+// The server runs on 127.0.0.1:1337 with application id "10001"; the CTest
+// fixture CloudService starts it before the tests that need it. Each helper
+// fails the calling test with a clear message when the server cannot be
+// reached.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace cloud_test {
+
+inline constexpr char kServiceUrl[] = "http://127.0.0.1:1337";
+inline constexpr char kApplicationId[] = "10001";
+
+struct ReceivedRequest {
+  std::string method;
+  std::string target;
+  std::vector<std::pair<std::string, std::string>> headers;  // in arrival order, as spelled
+};
+
+// Stops the calling test (ASSERT) unless the server answers.
+void RequireService();
+
+// Replaces the configuration's "params" with `params_json` (a JSON object in
+// UTF-8), with the master key.
+void SetServiceConfig(std::string_view params_json);
+
+std::vector<ReceivedRequest> ReceivedRequests();
+void ForgetReceivedRequests();
+
+// The master key of the test server (known to the fixture only).
+std::string MasterKey();
+
+}  // namespace cloud_test
