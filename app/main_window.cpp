@@ -3,7 +3,10 @@
 #include "app/commands.h"
 #include "app/process_state.h"
 #include "app/toolkit/main_window_controls.h"
+#include "cloud/cloud_settings.h"
+#include "cloud/remote_config.h"
 #include "platform/code_page.h"
+#include "qxtxt/build_config.h"
 
 namespace app {
 
@@ -11,11 +14,15 @@ using namespace main_window;
 
 void OnMainWindowCreated(toolkit::Toolkit& toolkit) {
   ProcessState& process = Process();
-  process.version = 1;
+  process.version = build_config::kVersion;
   process.appKey = "qxtxt";
   toolkit.WriteControlText(MainWindow, platform::Utf8ToCp936("穹溪文本处理工具 V") + text::Decimal(process.version));
-  // The cloud client, the update check and the promotion texts join here,
-  // before the drop registrations.
+  cloud::QXInit("10001", "", process.version, process.appKey,
+                cloud::ServerUrlOfHost(build_config::kServiceHost));
+  // The update check replaces the configuration with the service's and may
+  // end the process here; the promotion texts follow it, before the drop
+  // registrations.
+  cloud::RemoteConfig() = cloud::FetchRemoteConfig();
   RegisterFileDrops(toolkit);
 }
 

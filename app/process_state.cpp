@@ -1,5 +1,9 @@
 #include "app/process_state.h"
 
+#include <memory>
+
+#include "cloud/cloud_settings.h"
+#include "cloud/remote_config.h"
 #include "platform/process.h"
 
 namespace app {
@@ -11,9 +15,14 @@ ProcessState& Process() {
 
 void StartProcess() {
   Process() = ProcessState{};
+  cloud::RemoteConfig() = std::make_unique<cloud::CloudObject>();
   platform::RegisterExitRoutine(ReleaseProcessState);
 }
 
-void ReleaseProcessState() { Process() = ProcessState{}; }
+void ReleaseProcessState() {
+  Process() = ProcessState{};
+  cloud::RemoteConfig().reset();
+  cloud::ReleaseSettings();
+}
 
 }  // namespace app

@@ -1,0 +1,62 @@
+#include "tests/gui/tool_child.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTimer>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "gui/tool_main.h"
+
+namespace gui_test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void RunChild(const std::function<void()>& prepare, int report) {
+  const Clock::time_point begin = Clock::now();
+  if (prepare) prepare();
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  char name[] = "qxtxt";
+  char* argv[] = {name, nullptr};
+  gui::RunTool(1, argv, [report, begin](gui::QtToolkit& tk) {
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    (void)!write(report, &seconds, sizeof seconds);
+    QTimer::singleShot(0, [&tk] { tk.Window()->close(); });
+  });
+}
+
+}  // namespace
+
+ChildRun RunToolInChild(const std::function<void()>& prepare, int limit_seconds) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    RunChild(prepare, pipe_ends[1]);
+  }
+  close(pipe_ends[1]);
+  ChildRun run;
+  int status = 0;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limit_seconds);
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  run.started = read(pipe_ends[0], &run.seconds_to_start, sizeof run.seconds_to_start) ==
+                static_cast<ssize_t>(sizeof run.seconds_to_start);
+  close(pipe_ends[0]);
+  if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+  return run;
+}
+
+}  // namespace gui_test

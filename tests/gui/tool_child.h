@@ -1,0 +1,21 @@
+// Runs the whole window program in a child process, as a user would start
+// it, and tells the parent how that went.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+namespace gui_test {
+
+struct ChildRun {
+  bool started = false;          // the window was created and its created event done
+  double seconds_to_start = 0;   // from process start to that moment
+  std::optional<int> exit_code;  // empty when the child was killed or crashed
+};
+
+// Forks; the child runs `prepare` (may be empty), then the tool offscreen,
+// reports when the window has started and closes it. The parent waits at
+// most `limit_seconds` and kills the child after that.
+ChildRun RunToolInChild(const std::function<void()>& prepare, int limit_seconds = 60);
+
+}  // namespace gui_test
