@@ -1,8 +1,11 @@
 #include "app/text/text.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
-#include <cstring>
+#include <cstdint>
+
+#include "app/text/byte_mask.h"
 
 namespace text {
 namespace {
@@ -14,7 +17,6 @@ char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 bool MatchesAt(std::string_view text, size_t i, std::string_view search, bool case_insensitive) {
   if (!case_insensitive) {
-    // Separators are short: a plain loop beats a call to memcmp.
     for (size_t k = 0; k < search.size(); ++k) {
       if (text[i + k] != search[k]) return false;
     }
@@ -26,33 +28,109 @@ bool MatchesAt(std::string_view text, size_t i, std::string_view search, bool ca
   return true;
 }
 
-// Finds an ASCII first byte with memchr and then decides whether the hit is
-// a character start: every byte below 0x80 ends a character, so the hit is
-// one exactly when the run of lead-range bytes right before it, back to the
-// last known character start, has even length. Each byte is looked at by
-// that backward count at most once.
-size_t FindAsciiFirst(std::string_view text, size_t i, size_t last, std::string_view search) {
-  const char* data = text.data();
-  while (i <= last) {
-    const void* hit = std::memchr(data + i, search[0], last + 1 - i);
-    if (!hit) break;
-    size_t p = static_cast<size_t>(static_cast<const char*>(hit) - data);
-    size_t run_start = p;
-    while (run_start > i && IsLeadByte(data[run_start - 1])) --run_start;
-    if ((p - run_start) % 2 == 0 && MatchesAt(text, p, search, false)) return p;
-    i = p + 1;  // a character starts right after the hit either way
+// Whether the byte at q starts a character, given that `known` (<= q) does.
+// Every byte below 0x80 ends a character, so q starts one exactly when the
+// run of lead-range bytes right before it, back to `known`, has even length.
+bool StartsCharacter(const char* data, size_t known, size_t q) {
+  size_t run_start = q;
+  while (run_start > known && IsLeadByte(data[run_start - 1])) --run_start;
+  return (q - run_start) % 2 == 0;
+}
+
+// Finds a search text (not empty) at character starts, going through a text
+// from front to back. The candidates come a block of positions at a time
+// from their first two bytes (the first alone when there is one); each is
+// then tested for being a character start by the parity of the lead-range
+// run in front of it, back to the last position known to start one, and
+// compared in full. That boundary only moves forward, so every byte is
+// walked over at most once by those tests.
+class MatchFinder {
+ public:
+  explicit MatchFinder(std::string_view search)
+      : search_(search), two_(search.size() >= 2), first_(search[0]), second_(two_ ? search[1] : 0) {}
+
+  // Calls found(q) with the index of every match at or after `from` (a
+  // character start), in order and without overlaps, while it returns true.
+  template <class Found>
+  void ForEach(std::string_view text, size_t from, Found found) const {
+    if (text.size() < search_.size()) return;
+    const size_t last = text.size() - search_.size();  // last index where it fits
+    const char* data = text.data();
+    size_t known = from;  // a character start; no match starts before it
+    // Tests the candidate q; false when `found` wants no more.
+    auto consider = [&](size_t q) {
+      if (!StartsCharacter(data, known, q)) {
+        known = q + 1;  // q is a second byte: a character starts after it
+        return true;
+      }
+      if (!RestMatches(data + q)) {
+        known = q + (IsLeadByte(data[q]) ? 2 : 1);
+        return true;
+      }
+      known = q + search_.size();
+      return found(q);
+    };
+    // Goes through the candidates of the block at i; false to stop.
+    auto block = [&](size_t i, uint32_t mask) {
+      for (; mask != 0; mask &= mask - 1) {
+        size_t q = i + size_t(std::countr_zero(mask));
+        if (q > last) return false;
+        if (q >= known && !consider(q)) return false;
+      }
+      return true;
+    };
+    const size_t extra = two_ ? 1 : 0;  // the second byte's compare reads one byte further
+    size_t i = from;
+    for (; i + 2 * kBlock + extra <= text.size(); i += 2 * kBlock) {
+      if (!block(i, Candidates(data + i) | Candidates(data + i + kBlock) << kBlock)) return;
+    }
+    if (i + kBlock + extra <= text.size()) {
+      if (!block(i, Candidates(data + i))) return;
+      i += kBlock;
+    }
+    for (size_t q = i; q <= last; ++q) {
+      if (q >= known && StartsLikeIt(data + q) && !consider(q)) return;
+    }
   }
-  return std::string_view::npos;
+
+ private:
+  static constexpr size_t kBlock = ByteMask::kBlock;
+
+  // The positions among kBlock from p where StartsLikeIt holds.
+  uint32_t Candidates(const char* p) const { return two_ ? first_.Of(p) & second_.Of(p + 1) : first_.Of(p); }
+
+  bool StartsLikeIt(const char* p) const { return p[0] == search_[0] && (!two_ || p[1] == search_[1]); }
+
+  // Separators are short: a plain loop beats a call to memcmp.
+  bool RestMatches(const char* p) const {
+    for (size_t k = two_ ? 2 : 1; k < search_.size(); ++k) {
+      if (p[k] != search_[k]) return false;
+    }
+    return true;
+  }
+
+  std::string_view search_;
+  bool two_;
+  ByteMask first_, second_;
+};
+
+size_t FindExact(std::string_view text, size_t from, std::string_view search) {
+  size_t at = std::string_view::npos;
+  MatchFinder(search).ForEach(text, from, [&at](size_t q) {
+    at = q;
+    return false;
+  });
+  return at;
 }
 
 // Index of the first match of `search` at a character start at or after `i`
 // (itself a character start), or npos. `search` is not empty.
 size_t FindFrom(std::string_view text, size_t i, std::string_view search, bool case_insensitive) {
+  if (!case_insensitive) return FindExact(text, i, search);
   if (text.size() < search.size()) return std::string_view::npos;
   const size_t last = text.size() - search.size();  // last index where it fits
-  if (!case_insensitive && !IsLeadByte(search[0])) return FindAsciiFirst(text, i, last, search);
   while (i <= last) {
-    if (MatchesAt(text, i, search, case_insensitive)) return i;
+    if (MatchesAt(text, i, search, true)) return i;
     i += CharWidth(text, i);
   }
   return std::string_view::npos;
@@ -93,20 +171,20 @@ Text Join(std::initializer_list<std::string_view> parts) {
   return out;
 }
 
-void SplitInto(std::string_view text, std::string_view separator, Pieces& pieces) {
+void SplitInto(std::string_view text, std::string_view separator, Pieces& pieces, size_t max_pieces) {
   pieces.clear();
-  if (text.empty()) return;
+  if (text.empty() || max_pieces == 0) return;
   if (separator.empty()) {
     pieces.push_back(text);
     return;
   }
   size_t piece_start = 0;
-  size_t match;
-  while ((match = FindFrom(text, piece_start, separator, false)) != std::string_view::npos) {
+  MatchFinder(separator).ForEach(text, 0, [&](size_t match) {
     pieces.push_back(text.substr(piece_start, match - piece_start));
     piece_start = match + separator.size();
-  }
-  if (piece_start < text.size()) pieces.push_back(text.substr(piece_start));
+    return pieces.size() < max_pieces;
+  });
+  if (pieces.size() < max_pieces && piece_start < text.size()) pieces.push_back(text.substr(piece_start));
 }
 
 Pieces Split(std::string_view text, std::string_view separator) {
@@ -135,7 +213,7 @@ PieceRange::Iterator& PieceRange::Iterator::operator++() {
     done_ = true;
     return *this;
   }
-  size_t match = separator_.empty() ? std::string_view::npos : FindFrom(rest_, 0, separator_, false);
+  size_t match = separator_.empty() ? std::string_view::npos : FindExact(rest_, 0, separator_);
   if (match == std::string_view::npos) {
     piece_ = rest_;
     last_ = true;

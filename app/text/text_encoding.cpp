@@ -1,5 +1,8 @@
 #include "app/text/text_encoding.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/code_page.h"
 
 namespace text {
@@ -12,6 +15,17 @@ bool IsContinuation(std::string_view bytes, size_t i) {
 // One zero byte is no evidence of UTF-16: a text file may hold a stray one,
 // and then shows the text before it.
 constexpr size_t kLeastZeroHighUnits = 2;
+
+// The index of the first byte of 0x80 or above at or after `i`, or the size;
+// eight bytes at a time, as most text files are mostly ASCII.
+size_t AfterAscii(std::string_view bytes, size_t i) {
+  for (uint64_t word; i + 8 <= bytes.size(); i += 8) {
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & 0x8080808080808080ULL) break;
+  }
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  return i;
+}
 
 bool StartsWith(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
 
@@ -28,7 +42,7 @@ bool LooksLikeUtf8(std::string_view bytes) {
   while (i < bytes.size()) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c < 0x80) {
-      ++i;
+      i = AfterAscii(bytes, i + 1);
     } else if (c >= 0xC0 && c <= 0xDF) {
       if (!IsContinuation(bytes, i + 1)) return false;
       i += 2;
@@ -45,6 +59,9 @@ bool LooksLikeUtf8(std::string_view bytes) {
 
 TextEncoding LooksLikeUtf16(std::string_view bytes) {
   if (bytes.size() < 4 || bytes.size() % 2 != 0) return TextEncoding::Ansi;
+  // Without a zero byte nothing looks like UTF-16; memchr says so much faster
+  // than the count below, for every file that is not UTF-16.
+  if (!std::memchr(bytes.data(), 0, bytes.size())) return TextEncoding::Ansi;
   size_t units = bytes.size() / 2, zero_even = 0, zero_odd = 0;
   for (size_t i = 0; i < bytes.size(); i += 2) {
     zero_even += bytes[i] == '\0';
