@@ -11,6 +11,8 @@ struct ControlModel::State {
   std::mutex mutex;
   text::Text text;
   uint64_t generation = 0;
+  // Changes with every change of the text, under the mutex; 0 is never used.
+  std::atomic<uint64_t> version{1};
   size_t written_length = 0;  // the length right after the last replace
   // The text ends in a CR LF made from a lone CR that ended the last append;
   // an LF starting the next append belongs to it.
@@ -81,7 +83,17 @@ text::Text ControlModel::ReadText(ControlId control) {
   return state.text;
 }
 
+void ControlModel::ReadTextIfChanged(ControlId control, uint64_t& version, text::Text& text) {
+  State& state = StateOf(control);
+  if (view_ && state.edited_in_view.load(std::memory_order_acquire)) view_->SyncFromView(control);
+  if (state.version.load(std::memory_order_acquire) == version) return;
+  std::lock_guard lock(state.mutex);
+  text = state.text;
+  version = state.version.load(std::memory_order_relaxed);
+}
+
 void ControlModel::StoreText(State& state, const ControlSpec& spec, std::string_view text, bool append) {
+  state.version.store(state.version.load(std::memory_order_relaxed) + 1, std::memory_order_release);
   if (!append) {
     state.text.clear();
     state.ends_with_lone_cr = false;

@@ -59,6 +59,7 @@ class InMemoryToolkit : public Toolkit {
   std::vector<std::string> MessageBoxesShown();
 
   text::Text ReadControlText(ControlId control) override;
+  const text::Text& ReadControlTextAgain(ControlId control, ControlTextCopy& copy) override;
   void WriteControlText(ControlId control, std::string_view text) override;
   void SetControlEnabled(ControlId control, bool enabled) override;
   bool IsTicked(ControlId control) override;

@@ -1,44 +1,59 @@
 #include "app/toolkit/line_ends.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "app/text/byte_mask.h"
 
 namespace toolkit {
 namespace {
 
-bool HasByte(uint64_t word, uint64_t repeated) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
-  uint64_t equal = word ^ repeated;
-  return ((equal - kOnes) & ~equal & kHighs) != 0;
-}
-
-// The index of the first CR or LF at or after `i`, or the size. Looks at
-// eight bytes at a time: most pieces hold no line end at all.
-size_t NextLineEndByte(std::string_view piece, size_t i) {
-  constexpr uint64_t kCrs = 0x0D0D0D0D0D0D0D0DULL, kLfs = 0x0A0A0A0A0A0A0A0AULL;
-  for (uint64_t word; i + 8 <= piece.size(); i += 8) {
-    std::memcpy(&word, piece.data() + i, 8);
-    if (HasByte(word, kCrs) || HasByte(word, kLfs)) break;
-  }
-  while (i < piece.size() && piece[i] != '\r' && piece[i] != '\n') ++i;
-  return i;
-}
-
-// Calls `visit` with the position of every `byte` in `text`, in order, until
-// it returns false; tells whether it never did. memchr keeps the scan of a
-// large text fast.
+// Calls visit(i) with the index of every CR and every LF at or after
+// `from`, in order, until it returns false; tells whether it never did.
+// Sixteen bytes at a time: most of a text holds no line end.
 template <typename Visit>
-bool ForEachByte(std::string_view text, char byte, Visit visit) {
-  const char* end = text.data() + text.size();
-  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, byte, size_t(end - p)))); ++p) {
-    if (!visit(size_t(p - text.data()))) return false;
+bool ForEachLineEndByte(std::string_view text, size_t from, Visit visit) {
+  const text::ByteMask crs('\r'), lfs('\n');
+  const char* data = text.data();
+  size_t i = from;
+  for (; i + text::ByteMask::kBlock <= text.size(); i += text::ByteMask::kBlock) {
+    for (uint32_t mask = crs.Of(data + i) | lfs.Of(data + i); mask != 0; mask &= mask - 1) {
+      if (!visit(i + size_t(std::countr_zero(mask)))) return false;
+    }
+  }
+  for (; i < text.size(); ++i) {
+    if ((data[i] == '\r' || data[i] == '\n') && !visit(i)) return false;
   }
   return true;
 }
 
+// Whether one of the eight bytes lies below 14, as CR (13) and LF (10) do.
+bool MayHoldLineEnd(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  return ((word - 14 * kOnes) & ~word & kHighs) != 0;
+}
+
+// The index of the first CR or LF at or after `i`, or the size. Eight bytes
+// at a time: appended pieces are mostly short and hold no line end.
+size_t NextLineEndByte(std::string_view piece, size_t i) {
+  const char* data = piece.data();
+  auto is_line_end = [data](size_t k) { return data[k] == '\r' || data[k] == '\n'; };
+  for (uint64_t word; i + 8 <= piece.size(); i += 8) {
+    std::memcpy(&word, data + i, 8);
+    if (!MayHoldLineEnd(word)) continue;
+    for (size_t k = i; k < i + 8; ++k) {
+      if (is_line_end(k)) return k;
+    }
+  }
+  while (i < piece.size() && !is_line_end(i)) ++i;
+  return i;
+}
+
 bool HasOnlyCrLfLineEnds(std::string_view text) {
-  return ForEachByte(text, '\n', [&](size_t i) { return i > 0 && text[i - 1] == '\r'; }) &&
-         ForEachByte(text, '\r', [&](size_t i) { return i + 1 < text.size() && text[i + 1] == '\n'; });
+  return ForEachLineEndByte(text, 0, [&text](size_t i) {
+    return text[i] == '\r' ? i + 1 < text.size() && text[i + 1] == '\n' : i > 0 && text[i - 1] == '\r';
+  });
 }
 
 }  // namespace
@@ -49,7 +64,7 @@ void AppendLines(text::Text& out, std::string_view piece, bool& ends_with_lone_c
   ends_with_lone_cr = false;
   while (i < piece.size()) {
     size_t end = NextLineEndByte(piece, i);
-    out.append(piece, i, end - i);
+    out.append(piece.data() + i, end - i);
     if (end == piece.size()) break;
     out.append(text::kLineEnd);
     if (piece[end] == '\r' && end + 1 < piece.size() && piece[end + 1] == '\n') {

@@ -21,6 +21,14 @@
 
 namespace toolkit {
 
+// A caller's copy of one control's text, kept between reads of that control
+// (a job reads a separator for every line): see ReadControlTextAgain.
+struct ControlTextCopy {
+  text::Text text;
+  ControlId control{};
+  uint64_t version = 0;  // the toolkit's mark of the state `text` copies; 0: none
+};
+
 class Toolkit {
  public:
   virtual ~Toolkit() = default;
@@ -28,6 +36,15 @@ class Toolkit {
   // The content of an edit box, or the caption of a label or window; always a
   // fresh copy. Multi-line boxes give their lines joined by CR LF.
   virtual text::Text ReadControlText(ControlId control) = 0;
+  // ReadControlText for a caller that reads the same control again and
+  // again: brings `copy` up to date with the control's text and gives it.
+  // When the control has not changed since the last call with `copy`, that
+  // costs neither a copy nor a lock. The text stays valid until the next call
+  // with `copy`; `copy` belongs to the calling thread.
+  virtual const text::Text& ReadControlTextAgain(ControlId control, ControlTextCopy& copy) {
+    copy.text = ReadControlText(control);
+    return copy.text;
+  }
   // Replaces the whole content or caption.
   virtual void WriteControlText(ControlId control, std::string_view text) = 0;
   // A disabled edit box can still be changed by the program.

@@ -12,13 +12,17 @@ namespace jobs {
 
 class RecordingToolkit : public toolkit::InMemoryToolkit {
  public:
-  // Called before every ReadControlText of the job.
+  // Called before every read of a control's text by the job.
   std::function<void(RecordingToolkit&, toolkit::ControlId)> on_read;
   std::vector<std::pair<toolkit::ControlId, bool>> enabled_changes;
 
   text::Text ReadControlText(toolkit::ControlId control) override {
     if (on_read) on_read(*this, control);
     return InMemoryToolkit::ReadControlText(control);
+  }
+  const text::Text& ReadControlTextAgain(toolkit::ControlId control, toolkit::ControlTextCopy& copy) override {
+    if (on_read) on_read(*this, control);
+    return InMemoryToolkit::ReadControlTextAgain(control, copy);
   }
   void SetControlEnabled(toolkit::ControlId control, bool enabled) override {
     enabled_changes.emplace_back(control, enabled);
