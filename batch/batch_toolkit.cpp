@@ -2,15 +2,13 @@
 
 #include <utility>
 
-#include "app/toolkit/line_ends.h"
-
 namespace batch {
 
 BatchToolkit::BatchToolkit(toolkit::ControlId output_box, StreamedBox& output)
     : output_box_(output_box), output_(output) {}
 
 void BatchToolkit::HandOver(toolkit::ControlId box, text::Text text) {
-  inputs_.push_back({box, toolkit::WithCrLfLineEnds(std::move(text))});
+  inputs_.push_back({box, std::move(text)});
 }
 
 text::Text BatchToolkit::ReadControlText(toolkit::ControlId control) {

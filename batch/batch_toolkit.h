@@ -29,8 +29,9 @@ class BatchToolkit : public toolkit::InMemoryToolkit {
   // `output` must outlive the toolkit.
   BatchToolkit(toolkit::ControlId output_box, StreamedBox& output);
 
-  // Gives the multi-line box `box` the text it would hold after `text` was
-  // written into it, for the job's first read of the box.
+  // Gives the multi-line box `box` the text `text` for the job's first read
+  // of the box. `text` has CR LF line ends already (WithCrLfLineEnds), as
+  // the box would hold it.
   void HandOver(toolkit::ControlId box, text::Text text);
 
   text::Text ReadControlText(toolkit::ControlId control) override;

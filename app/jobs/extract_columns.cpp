@@ -15,16 +15,17 @@ void ExtractColumns(toolkit::Toolkit& toolkit) {
 
   const text::Text source = toolkit.ReadControlText(编辑框_提取_输入);
   text::Pieces fields;
-  text::Text piece;
+  toolkit::ControlTextCopy old_separator;
+  SeparatedAppender separated(toolkit, 编辑框_提取_输出, 编辑框_提取_分隔符新);
   for (std::string_view line : text::LinesOf(source)) {
-    text::SplitInto(line, toolkit.ReadControlText(编辑框_提取_分隔符旧), fields);
-    for (size_t n = 1; n <= 10; ++n) {
+    text::SplitInto(line, toolkit.ReadControlTextAgain(编辑框_提取_分隔符旧, old_separator), fields, kColumns);
+    for (size_t n = 1; n <= kColumns; ++n) {
       toolkit::TaggedControl box = toolkit.FindControlByTag(toolkit::WindowId::kMainWindow, int(n));
       if (fields.size() < n || !toolkit.IsTicked(box.control)) continue;
       if (n == 1) {
         toolkit.AppendEditText(编辑框_提取_输出, fields[0]);
       } else {
-        AppendSeparated(toolkit, 编辑框_提取_输出, 编辑框_提取_分隔符新, fields[n - 1], piece);
+        separated.Append(fields[n - 1]);
       }
     }
     toolkit.AppendEditText(编辑框_提取_输出, text::kLineEnd);

@@ -14,11 +14,10 @@ void SetControlsEnabled(toolkit::Toolkit& toolkit, std::initializer_list<toolkit
   for (auto control : controls) toolkit.SetControlEnabled(control, enabled);
 }
 
-void AppendSeparated(toolkit::Toolkit& toolkit, toolkit::ControlId output, toolkit::ControlId separator_box,
-                     std::string_view field, text::Text& piece) {
-  piece = toolkit.ReadControlText(separator_box);
-  piece.append(field);
-  toolkit.AppendEditText(output, piece);
+void SeparatedAppender::Append(std::string_view field) {
+  piece_ = toolkit_.ReadControlTextAgain(separator_box_, separator_);
+  piece_.append(field);
+  toolkit_.AppendEditText(output_, piece_);
 }
 
 }  // namespace jobs

@@ -1,6 +1,7 @@
 // What the two text jobs share.
 //
-// Threads: any thread. Texts are code page 936.
+// Threads: any thread; a SeparatedAppender belongs to the thread that makes
+// it. Texts are code page 936.
 #pragma once
 
 #include <initializer_list>
@@ -11,15 +12,30 @@
 
 namespace jobs {
 
+// The highest column a job can read: a line is split only this far, since
+// nothing beyond it changes the output.
+inline constexpr size_t kColumns = 10;
+
 // "处理完成", written into a job's status label when it ends.
 const text::Text& DoneText();
 
 void SetControlsEnabled(toolkit::Toolkit& toolkit, std::initializer_list<toolkit::ControlId> controls,
                         bool enabled);
 
-// Appends the new separator, read from `separator_box` now, followed by
-// `field`, as one piece. `piece` is scratch space kept between calls.
-void AppendSeparated(toolkit::Toolkit& toolkit, toolkit::ControlId output, toolkit::ControlId separator_box,
-                     std::string_view field, text::Text& piece);
+// Appends fields to a job's output box, each as one piece with the new
+// separator in front, the separator read from its box for every field.
+class SeparatedAppender {
+ public:
+  SeparatedAppender(toolkit::Toolkit& toolkit, toolkit::ControlId output, toolkit::ControlId separator_box)
+      : toolkit_(toolkit), output_(output), separator_box_(separator_box) {}
+
+  void Append(std::string_view field);
+
+ private:
+  toolkit::Toolkit& toolkit_;
+  const toolkit::ControlId output_, separator_box_;
+  toolkit::ControlTextCopy separator_;
+  text::Text piece_;
+};
 
 }  // namespace jobs

@@ -35,7 +35,7 @@ class Merge {
       table_.Create(hashtable::ItemKind::kText, hashtable::ItemKind::kText,
                     int32_t(lines2.Count() + 100));
       for (std::string_view line : lines2) {
-        table_.Set(TextBeforeSeparator(line, toolkit_.ReadControlText(编辑框_提取_分隔符旧1)), line);
+        table_.Set(TextBeforeSeparator(line, OldSeparator()), line);
       }
     }  // text 2 lives on in the table
     for (std::string_view line : text::LinesOf(text1)) WriteLine(line);
@@ -47,15 +47,15 @@ class Merge {
 
  private:
   void WriteLine(std::string_view line) {
-    text::SplitInto(line, toolkit_.ReadControlText(编辑框_提取_分隔符旧1), fields1_);
-    for (size_t n = 1; n <= 10; ++n) {
+    text::SplitInto(line, OldSeparator(), fields1_, kColumns);
+    for (size_t n = 1; n <= kColumns; ++n) {
       toolkit::TaggedControl box = toolkit_.FindControlByTag(WindowId::kMainWindow, int(10 + n));
       if (fields1_.size() < n || !toolkit_.IsTicked(box.control)) continue;
       if (n == 1) {
         toolkit_.AppendEditText(编辑框_合并_输出1, fields1_[0]);
         if (toolkit_.IsTicked(单选框2)) AppendPartnerColumns(fields1_[0]);
       } else {
-        AppendWithSeparator(fields1_[n - 1]);
+        separated_.Append(fields1_[n - 1]);
       }
     }
     if (toolkit_.IsTicked(单选框1) && !fields1_.empty()) AppendPartnerColumns(fields1_[0]);
@@ -66,21 +66,21 @@ class Merge {
     if (key.empty()) return;
     const text::Text partner = table_.GetText(key);
     if (partner.empty()) return;
-    text::SplitInto(partner, toolkit_.ReadControlText(编辑框_提取_分隔符旧1), fields2_);
-    for (size_t m = 1; m <= 10; ++m) {
+    text::SplitInto(partner, OldSeparator(), fields2_, kColumns);
+    for (size_t m = 1; m <= kColumns; ++m) {
       toolkit::TaggedControl box = toolkit_.FindControlByTag(WindowId::kMainWindow, int(20 + m));
-      if (m >= 2 && fields2_.size() >= m && toolkit_.IsTicked(box.control)) AppendWithSeparator(fields2_[m - 1]);
+      if (m >= 2 && fields2_.size() >= m && toolkit_.IsTicked(box.control)) separated_.Append(fields2_[m - 1]);
     }
   }
 
-  void AppendWithSeparator(std::string_view field) {
-    AppendSeparated(toolkit_, 编辑框_合并_输出1, 编辑框_提取_分隔符新1, field, piece_);
-  }
+  // Read afresh at every use, as a change takes effect from the next read.
+  const text::Text& OldSeparator() { return toolkit_.ReadControlTextAgain(编辑框_提取_分隔符旧1, old_separator_); }
 
   toolkit::Toolkit& toolkit_;
   hashtable::TextHashTable table_;
   text::Pieces fields1_, fields2_;
-  text::Text piece_;
+  toolkit::ControlTextCopy old_separator_;
+  SeparatedAppender separated_{toolkit_, 编辑框_合并_输出1, 编辑框_提取_分隔符新1};
 };
 
 }  // namespace
