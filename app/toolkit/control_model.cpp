@@ -13,6 +13,7 @@ struct ControlModel::State {
   uint64_t generation = 0;
   // Changes with every change of the text, under the mutex; 0 is never used.
   std::atomic<uint64_t> version{1};
+  void TextChanged() { version.store(version.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
   size_t written_length = 0;  // the length right after the last replace
   // The text ends in a CR LF made from a lone CR that ended the last append;
   // an LF starting the next append belongs to it.
@@ -85,7 +86,6 @@ text::Text ControlModel::ReadText(ControlId control) {
 
 void ControlModel::ReadTextIfChanged(ControlId control, uint64_t& version, text::Text& text) {
   State& state = StateOf(control);
-  if (view_ && state.edited_in_view.load(std::memory_order_acquire)) view_->SyncFromView(control);
   if (state.version.load(std::memory_order_acquire) == version) return;
   std::lock_guard lock(state.mutex);
   text = state.text;
@@ -93,7 +93,7 @@ void ControlModel::ReadTextIfChanged(ControlId control, uint64_t& version, text:
 }
 
 void ControlModel::StoreText(State& state, const ControlSpec& spec, std::string_view text, bool append) {
-  state.version.store(state.version.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+  state.TextChanged();
   if (!append) {
     state.text.clear();
     state.ends_with_lone_cr = false;
@@ -176,6 +176,7 @@ bool ControlModel::SpliceFromView(ControlId control, uint64_t generation, size_t
     if (generation != state.generation || from > to || to > state.text.size()) return false;
     if (to == state.text.size()) state.ends_with_lone_cr = false;
     state.text.replace(from, to - from, text);
+    state.TextChanged();
     // Like a replace from the view: what follows counts as appended.
     state.written_length = state.text.size();
   }

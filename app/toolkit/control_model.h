@@ -61,7 +61,7 @@ class ControlModel {
   text::Text ReadText(ControlId control);
   // Copies the text into `text` unless `version` shows that it holds the
   // current text already, and sets `version` to mark the text copied. Start
-  // with version 0. Unchanged text costs two atomic loads and no lock.
+  // with version 0. Unchanged text costs one atomic load and no lock.
   void ReadTextIfChanged(ControlId control, uint64_t& version, text::Text& text);
   void WriteText(ControlId control, std::string_view text);
   void AppendText(ControlId control, std::string_view text);

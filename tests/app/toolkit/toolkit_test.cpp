@@ -119,6 +119,24 @@ TEST(ControlModel, ViewSplicesApplyOnlyToTheTextTheViewSaw) {
   EXPECT_EQ(tk.ReadControlText(编辑框_提取_输入), "new");
 }
 
+TEST(InMemoryToolkit, ReadingAgainSeesEveryChangeOfTheControl) {
+  InMemoryToolkit tk;
+  ControlModel& model = tk.Model(WindowId::kMainWindow);
+  ControlTextCopy copy;
+  auto again = [&] { return tk.ReadControlTextAgain(编辑框_提取_输入, copy); };
+  tk.WriteControlText(编辑框_提取_输入, "a");
+  EXPECT_EQ(again(), "a");
+  EXPECT_EQ(again(), "a");
+  tk.AppendEditText(编辑框_提取_输入, "b");
+  EXPECT_EQ(again(), "ab");
+  EXPECT_TRUE(model.SpliceFromView(编辑框_提取_输入, model.ReadChunk(编辑框_提取_输入, 0, 0, 9)->generation, 0, 1, "x"));
+  EXPECT_EQ(again(), "xb");  // a user's edit too
+  tk.WriteControlText(编辑框_提取_分隔符旧, "|");
+  EXPECT_EQ(tk.ReadControlTextAgain(编辑框_提取_分隔符旧, copy), "|");  // a copy used for another control
+  std::thread([&] { tk.WriteControlText(编辑框_提取_输入, "from a worker"); }).join();
+  EXPECT_EQ(again(), "from a worker");
+}
+
 TEST(ControlModel, RadioButtonsFormOneGroup) {
   InMemoryToolkit tk;
   tk.SetTicked(单选框1, true);
