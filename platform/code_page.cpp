@@ -50,7 +50,7 @@ class Converter {
       // EILSEQ or EINVAL: replace one unit and go on after it.
       size_t skip = SkipLength(in, in_left, skip_unit);
       if (out.size() - out_used < replacement.size()) out.resize(out.size() * 2 + replacement.size());
-      std::memcpy(out.data() + out_used, replacement.data(), replacement.size());
+      std::copy(replacement.begin(), replacement.end(), out.begin() + static_cast<std::ptrdiff_t>(out_used));
       out_used += replacement.size();
       in += skip;
       in_left -= skip;
