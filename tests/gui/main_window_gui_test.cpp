@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -9,6 +10,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <QtTest>
 
@@ -168,20 +170,28 @@ class MainWindowGuiTest : public QObject {
     QCOMPARE(tk_->ReadControlText(编辑框_合并_输入2), std::string());
   }
 
-  // The separators and check boxes are read again for every line, so a user
-  // may change them while both jobs run; the lines after the change use the
-  // new values.
-  void separatorsAndColumnsChangeWhileJobsRun() {
-    constexpr int kLines = 500000;
+  // Starts both jobs on `lines` lines each, then ticks one more column on
+  // each page and types into both new-separator boxes, ending with "#" and
+  // "@". False when a job was over before the typing was.
+  bool ChangeSettingsWhileJobsRun(int lines) {
+    for (auto box : {选择框3, 选择框12}) {
+      tk_->SetTicked(box, false);
+      Get<QCheckBox>(box)->setChecked(false);
+    }
+    for (auto box : {编辑框_提取_分隔符新, 编辑框_提取_分隔符新1}) tk_->WriteControlText(box, "----");
+    for (auto box : {编辑框_提取_输出, 编辑框_合并_输出1, 透明标签2, 透明标签9}) tk_->WriteControlText(box, "");
     std::string extraction, merge;
-    for (int i = 0; i < kLines; ++i) extraction += "a----b----c\r\n";
-    for (int i = 0; i < kLines; ++i) merge += "k----x\r\n";
+    for (int i = 0; i < lines; ++i) extraction += "a----b----c\r\n";
+    for (int i = 0; i < lines; ++i) merge += "k----x\r\n";
     tk_->WriteControlText(编辑框_提取_输入, extraction);
     tk_->WriteControlText(编辑框_合并_输入1, merge);
     tk_->WriteControlText(编辑框_合并_输入2, "k----p----q----r\r\n");
     QTest::mouseClick(Get<QPushButton>(按钮4), Qt::LeftButton);
     QTest::mouseClick(Get<QPushButton>(按钮9), Qt::LeftButton);
-    QTRY_VERIFY(!tk_->ReadControlText(编辑框_提取_输出).empty() && !tk_->ReadControlText(编辑框_合并_输出1).empty());
+    for (QDeadlineTimer started(60000); !started.hasExpired();) {
+      if (!tk_->ReadControlText(编辑框_提取_输出).empty() && !tk_->ReadControlText(编辑框_合并_输出1).empty()) break;
+      QThread::yieldCurrentThread();
+    }
 
     Get<QCheckBox>(选择框3)->click();
     Get<QCheckBox>(选择框12)->click();
@@ -194,12 +204,23 @@ class MainWindowGuiTest : public QObject {
         QTest::keyClicks(line, k % 2 ? separator : "+-");
       }
     }
-    // The changes came while both jobs still had lines to go.
-    QVERIFY(!tk_->IsEnabled(按钮4));
-    QVERIFY(!tk_->IsEnabled(按钮9));
+    return !tk_->IsEnabled(按钮4) && !tk_->IsEnabled(按钮9);
+  }
 
-    QTRY_COMPARE_WITH_TIMEOUT(Get<QLabel>(透明标签2)->text(), QStringLiteral("处理完成"), 120000);
-    QTRY_COMPARE_WITH_TIMEOUT(Get<QLabel>(透明标签9)->text(), QStringLiteral("处理完成"), 120000);
+  // The separators and check boxes are read again for every line, so a user
+  // may change them while both jobs run; the lines after the change use the
+  // new values.
+  void separatorsAndColumnsChangeWhileJobsRun() {
+    const std::string done = gui::FromQString(QStringLiteral("处理完成"));
+    bool while_running = false;
+    // A busy machine may type slower than the jobs run: then again with
+    // longer texts.
+    for (int attempt = 0, lines = 300000; attempt < 4 && !while_running; ++attempt, lines *= 2) {
+      while_running = ChangeSettingsWhileJobsRun(lines);
+      QTRY_VERIFY_WITH_TIMEOUT(tk_->ReadControlText(透明标签2) == done && tk_->ReadControlText(透明标签9) == done,
+                               300000);
+    }
+    QVERIFY(while_running);
     const std::string extracted = tk_->ReadControlText(编辑框_提取_输出);
     const std::string merged = tk_->ReadControlText(编辑框_合并_输出1);
     QVERIFY(extracted.starts_with("a\r\n"));
