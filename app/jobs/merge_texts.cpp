@@ -3,6 +3,7 @@
 #include "app/hashtable/text_hash_table.h"
 #include "app/jobs/job_support.h"
 #include "app/toolkit/main_window_controls.h"
+#include "platform/memory_pages.h"
 
 namespace jobs {
 namespace {
@@ -29,15 +30,7 @@ class Merge {
     // Lines are taken one at a time as the loops go: a text of a million lines
     // needs no array of them.
     const text::Text text1 = toolkit_.ReadControlText(编辑框_合并_输入1);
-    {
-      const text::Text text2 = toolkit_.ReadControlText(编辑框_合并_输入2);
-      const text::PieceRange lines2 = text::LinesOf(text2);
-      table_.Create(hashtable::ItemKind::kText, hashtable::ItemKind::kText,
-                    int32_t(lines2.Count() + 100));
-      for (std::string_view line : lines2) {
-        table_.Set(TextBeforeSeparator(line, OldSeparator()), line);
-      }
-    }  // text 2 lives on in the table
+    BuildTable();
     for (std::string_view line : text::LinesOf(text1)) WriteLine(line);
 
     SetControlsEnabled(toolkit_, own_controls, true);
@@ -46,6 +39,22 @@ class Merge {
   }
 
  private:
+  // Text 2 goes into the table line by line, and the memory of the lines
+  // behind the loop is given back as it goes: text 2 and its copy in the
+  // table are never held in full at the same time.
+  void BuildTable() {
+    constexpr ptrdiff_t kReleaseStep = 1 << 20;
+    text::Text text2 = toolkit_.ReadControlText(编辑框_合并_输入2);
+    const text::PieceRange lines2 = text::LinesOf(text2);
+    table_.Create(hashtable::ItemKind::kText, hashtable::ItemKind::kText, int32_t(lines2.Count() + 100));
+    char* released = text2.data();
+    for (std::string_view line : lines2) {
+      table_.Set(TextBeforeSeparator(line, OldSeparator()), line);
+      char* behind = text2.data() + (line.data() + line.size() - text2.data());
+      if (behind - released >= kReleaseStep) released = platform::ReleasePages(released, behind);
+    }
+  }
+
   void WriteLine(std::string_view line) {
     text::SplitInto(line, OldSeparator(), fields1_, kColumns);
     for (size_t n = 1; n <= kColumns; ++n) {
