@@ -1,13 +1,16 @@
 // The two text jobs through the in-memory toolkit, against awk doing the same.
 //
 //   jobs_bench all [LINES] [QT_BENCH]   generate inputs, run every mode and peer,
-//                                       qxtxt-batch among them
+//                                       qxtxt-batch among them, timed; then
+//                                       count their instructions per line with
+//                                       callgrind on a tenth of the lines
 //   jobs_bench extract FILE             ExtractColumns, columns 1, 5 and 7
 //   jobs_bench merge FILE1 FILE2        MergeTexts with the window's initial ticks
 //
 // Each measurement runs in a process of its own, so that peak memory is its
 // own. Input: LINES (default 1,000,000) lines of 12 fields for the
 // extraction, two texts of LINES lines of 4 fields for the merge.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -71,10 +74,56 @@ int Merge(const std::string& file1, const std::string& file2) {
   return 0;
 }
 
-void RunPeer(const std::string& name, const std::vector<std::string>& argv, size_t bytes, size_t lines) {
-  bench::ChildRun run = bench::RunChild(argv, true);
-  if (run.exit_code != 0) return (void)std::printf("%-28s not available (exit %d)\n", name.c_str(), run.exit_code);
-  bench::Report(name, bytes, lines, run.seconds, run.peak_resident_bytes, "whole process, file to /dev/null");
+// One way of running a job: a program given the input files after `argv`,
+// which reports its own time (in_process) or is timed as a whole process.
+struct Contender {
+  std::string name;
+  std::vector<std::string> argv;
+  bool in_process;
+  std::string counted;  // the function whose instructions count; empty: the whole process
+  bool files_reversed = false;  // the awk hash join reads text 2 first
+};
+
+struct Job {
+  std::string title;
+  std::vector<std::string> files, small_files;  // the inputs, and smaller ones for callgrind
+  size_t bytes, lines, small_lines;
+  std::vector<Contender> contenders;
+};
+
+// The contender's command line for the input files.
+std::vector<std::string> CommandLine(const Contender& c, const std::vector<std::string>& files) {
+  std::vector<std::string> argv = c.argv;
+  if (c.files_reversed) {
+    argv.insert(argv.end(), files.rbegin(), files.rend());
+  } else {
+    argv.insert(argv.end(), files.begin(), files.end());
+  }
+  return argv;
+}
+
+void Time(const Job& job, const Contender& c) {
+  if (c.in_process) return (void)bench::RunChild(CommandLine(c, job.files), false);
+  bench::ChildRun run = bench::RunChild(CommandLine(c, job.files), true);
+  if (run.exit_code != 0) return (void)std::printf("%-28s not available (exit %d)\n", c.name.c_str(), run.exit_code);
+  bench::Report(c.name, job.bytes, job.lines, run.seconds, run.peak_resident_bytes, "whole process, file to /dev/null");
+}
+
+void CountPerLine(const Job& job, const Contender& c) {
+  uint64_t instructions = bench::CountInstructions(CommandLine(c, job.small_files), c.counted);
+  if (instructions == 0) return (void)std::printf("%-28s callgrind not available\n", c.name.c_str());
+  std::printf("%-28s %8.0f instructions per line (%s)\n", c.name.c_str(), double(instructions) / job.small_lines,
+              c.counted.empty() ? "whole process" : c.counted.c_str());
+  std::fflush(stdout);
+}
+
+void Run(const Job& job) {
+  std::printf("\n%s\n", job.title.c_str());
+  for (const Contender& c : job.contenders) Time(job, c);
+  std::printf("callgrind, %zu lines:\n", job.small_lines);
+  for (const Contender& c : job.contenders) {
+    if (!c.counted.empty() || !c.in_process) CountPerLine(job, c);
+  }
 }
 
 std::vector<std::string> Awks() {
@@ -86,34 +135,49 @@ std::vector<std::string> Awks() {
   return found;
 }
 
+// Writes the extraction's input and the merge's two texts of `lines` lines
+// under `prefix`; gives their paths and sizes.
+struct Inputs {
+  std::vector<std::string> records, texts;
+  size_t records_bytes, texts_bytes;
+};
+Inputs WriteInputs(const std::filesystem::path& prefix, size_t lines) {
+  Inputs inputs{{prefix.string() + "records.txt"}, {prefix.string() + "text1.txt", prefix.string() + "text2.txt"}, 0, 0};
+  std::string records = bench::MakeRecords(lines, 12, 1);
+  inputs.records_bytes = records.size();
+  bench::WriteFile(inputs.records[0], records);
+  bench::MergeInputs merge = bench::MakeMergeInputs(lines, 2);
+  inputs.texts_bytes = merge.text1.size() + merge.text2.size();
+  bench::WriteFile(inputs.texts[0], merge.text1);
+  bench::WriteFile(inputs.texts[1], merge.text2);
+  return inputs;
+}
+
 int All(size_t lines, const std::string& self, const std::string& qt_bench) {
   auto dir = std::filesystem::temp_directory_path() / ("qxtxt-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  const std::string records = (dir / "records.txt").string(), text1 = (dir / "text1.txt").string(),
-                    text2 = (dir / "text2.txt").string();
-  size_t extract_bytes, merge_bytes;
-  {
-    std::string input = bench::MakeRecords(lines, 12, 1);
-    extract_bytes = input.size();
-    bench::WriteFile(records, input);
-    bench::MergeInputs merge = bench::MakeMergeInputs(lines, 2);
-    merge_bytes = merge.text1.size() + merge.text2.size();
-    bench::WriteFile(text1, merge.text1);
-    bench::WriteFile(text2, merge.text2);
-  }
-  std::printf("extraction: %zu lines of 12 fields, %.1f MB; columns 1, 5, 7\n", lines, extract_bytes / 1e6);
-  bench::RunChild({self, "extract", records}, false);
-  if (!qt_bench.empty()) bench::RunChild({qt_bench, "extract", records}, false);
-  RunPeer("qxtxt-batch extract", {kBatchProgram, "extract", "-c", "1,5,7", "-o", "/dev/null", records}, extract_bytes,
-          lines);
-  for (const auto& awk : Awks()) RunPeer(awk + " -F'----'", {awk, kAwkExtract, records}, extract_bytes, lines);
+  // callgrind runs some fifty times slower: it counts on a tenth of the lines.
+  const size_t small_lines = std::max<size_t>(lines / 10, 1000);
+  const Inputs full = WriteInputs(dir / "", lines), small = WriteInputs(dir / "small-", small_lines);
 
-  std::printf("\nmerge: two texts of %zu lines of 4 fields, %.1f MB; half of the keys match\n", lines,
-              merge_bytes / 1e6);
-  bench::RunChild({self, "merge", text1, text2}, false);
-  if (!qt_bench.empty()) bench::RunChild({qt_bench, "merge", text1, text2}, false);
-  RunPeer("qxtxt-batch merge", {kBatchProgram, "merge", "-o", "/dev/null", text1, text2}, merge_bytes, 2 * lines);
-  for (const auto& awk : Awks()) RunPeer(awk + " hash join", {awk, kAwkJoin, text2, text1}, merge_bytes, 2 * lines);
+  Job extract{"extraction: " + std::to_string(lines) + " lines of 12 fields, " +
+                  std::to_string(full.records_bytes / 1000000) + " MB; columns 1, 5, 7",
+              full.records, small.records, full.records_bytes, lines, small_lines, {}};
+  extract.contenders.push_back({"extract, in-memory toolkit", {self, "extract"}, true, "jobs::ExtractColumns*"});
+  if (!qt_bench.empty()) extract.contenders.push_back({"extract, Qt toolkit", {qt_bench, "extract"}, true, ""});
+  extract.contenders.push_back(
+      {"qxtxt-batch extract", {kBatchProgram, "extract", "-c", "1,5,7", "-o", "/dev/null"}, false, ""});
+  for (const auto& awk : Awks()) extract.contenders.push_back({awk + " -F'----'", {awk, kAwkExtract}, false, ""});
+
+  Job merge{"merge: two texts of " + std::to_string(lines) + " lines of 4 fields, " +
+                std::to_string(full.texts_bytes / 1000000) + " MB; half of the keys match",
+            full.texts, small.texts, full.texts_bytes, 2 * lines, 2 * small_lines, {}};
+  merge.contenders.push_back({"merge, in-memory toolkit", {self, "merge"}, true, "jobs::MergeTexts*"});
+  if (!qt_bench.empty()) merge.contenders.push_back({"merge, Qt toolkit", {qt_bench, "merge"}, true, ""});
+  merge.contenders.push_back({"qxtxt-batch merge", {kBatchProgram, "merge", "-o", "/dev/null"}, false, ""});
+  for (const auto& awk : Awks()) merge.contenders.push_back({awk + " hash join", {awk, kAwkJoin}, false, "", true});
+  Run(extract);
+  Run(merge);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -74,12 +74,13 @@ size_t PeakResidentBytes() {
   return 0;
 }
 
-ChildRun RunChild(const std::vector<std::string>& argv, bool quiet) {
+ChildRun RunChild(const std::vector<std::string>& argv, bool quiet, const std::string& errors) {
   std::fflush(stdout);
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) {
     if (quiet) dup2(open("/dev/null", O_WRONLY), 1);
+    if (!errors.empty()) dup2(open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -90,6 +91,21 @@ ChildRun RunChild(const std::vector<std::string>& argv, bool quiet) {
   struct rusage usage {};
   wait4(pid, &status, 0, &usage);
   return {SecondsSince(start), size_t(usage.ru_maxrss) * 1024, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+uint64_t CountInstructions(const std::vector<std::string>& argv, const std::string& function) {
+  std::vector<std::string> run = {"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"};
+  if (!function.empty()) run.insert(run.end(), {"--collect-atstart=no", "--toggle-collect=" + function});
+  run.insert(run.end(), argv.begin(), argv.end());
+  char errors[] = "/tmp/qxtxt-callgrind-XXXXXX";
+  close(mkstemp(errors));
+  ChildRun child = RunChild(run, true, errors);
+  std::string log = ReadFile(errors);
+  std::remove(errors);
+  // "==123== Collected : 4567"
+  size_t at = log.rfind("Collected : ");
+  if (child.exit_code != 0 || at == std::string::npos) return 0;
+  return std::stoull(log.substr(at + 12));
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

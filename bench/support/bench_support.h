@@ -27,13 +27,19 @@ MergeInputs MakeMergeInputs(size_t lines, uint64_t seed);
 size_t PeakResidentBytes();
 
 // Runs `argv` and waits for it; its standard output goes to /dev/null when
-// `quiet`, else to ours.
+// `quiet`, else to ours; its standard error to the file `errors` when given.
 struct ChildRun {
   double seconds;
   size_t peak_resident_bytes;
   int exit_code;
 };
-ChildRun RunChild(const std::vector<std::string>& argv, bool quiet);
+ChildRun RunChild(const std::vector<std::string>& argv, bool quiet, const std::string& errors = "");
+
+// The instructions that `argv` executes, counted by callgrind: in the whole
+// process, or only inside the functions that match `function` (a callgrind
+// pattern such as "jobs::ExtractColumns*"). 0 when valgrind is missing or
+// the run fails.
+uint64_t CountInstructions(const std::vector<std::string>& argv, const std::string& function = "");
 
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
