@@ -4,6 +4,7 @@
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "app/text/byte_mask.h"
 
@@ -47,50 +48,34 @@ bool StartsCharacter(const char* data, size_t known, size_t q) {
 class MatchFinder {
  public:
   explicit MatchFinder(std::string_view search)
-      : search_(search), two_(search.size() >= 2), first_(search[0]), second_(two_ ? search[1] : 0) {}
+      : search_(search), two_(search.size() >= 2), first_(search[0]), second_(two_ ? search[1] : 0) {
+    if (search.size() >= 4 && search.size() <= 8) {
+      head_ = Load<uint32_t>(search.data());
+      tail_ = Load<uint32_t>(search.data() + search.size() - 4);
+    }
+  }
 
-  // Calls found(q) with the index of every match at or after `from` (a
-  // character start), in order and without overlaps, while it returns true.
-  template <class Found>
-  void ForEach(std::string_view text, size_t from, Found found) const {
-    if (text.size() < search_.size()) return;
+  // The index of the first match at or after `from` (a character start), or
+  // npos. Always inlined: splitting a line calls it for every field.
+  [[gnu::always_inline]] size_t Next(std::string_view text, size_t from) const {
+    if (text.size() < search_.size()) return std::string_view::npos;
     const size_t last = text.size() - search_.size();  // last index where it fits
     const char* data = text.data();
-    size_t known = from;  // a character start; no match starts before it
-    // Tests the candidate q; false when `found` wants no more.
-    auto consider = [&](size_t q) {
-      if (!StartsCharacter(data, known, q)) {
-        known = q + 1;  // q is a second byte: a character starts after it
-        return true;
-      }
-      if (!RestMatches(data + q)) {
-        known = q + (IsLeadByte(data[q]) ? 2 : 1);
-        return true;
-      }
-      known = q + search_.size();
-      return found(q);
-    };
-    // Goes through the candidates of the block at i; false to stop.
-    auto block = [&](size_t i, uint32_t mask) {
-      for (; mask != 0; mask &= mask - 1) {
-        size_t q = i + size_t(std::countr_zero(mask));
-        if (q > last) return false;
-        if (q >= known && !consider(q)) return false;
-      }
-      return true;
-    };
     const size_t extra = two_ ? 1 : 0;  // the second byte's compare reads one byte further
-    size_t i = from;
+    size_t known = from;  // a character start; no match starts before it
+    size_t i = from, q;
     for (; i + 2 * kBlock + extra <= text.size(); i += 2 * kBlock) {
-      if (!block(i, Candidates(data + i) | Candidates(data + i + kBlock) << kBlock)) return;
+      q = MatchIn(data, i, Candidates(data + i) | Candidates(data + i + kBlock) << kBlock, last, known);
+      if (q != std::string_view::npos) return q;
     }
     if (i + kBlock + extra <= text.size()) {
-      if (!block(i, Candidates(data + i))) return;
+      if ((q = MatchIn(data, i, Candidates(data + i), last, known)) != std::string_view::npos) return q;
       i += kBlock;
     }
-    for (size_t q = i; q <= last; ++q) {
-      if (q >= known && StartsLikeIt(data + q) && !consider(q)) return;
+    for (q = i; q <= last; ++q) {
+      if (q >= known && StartsLikeIt(data + q) && IsMatch(data, known, q)) return q;
     }
+    return std::string_view::npos;
   }
 
  private:
@@ -101,26 +86,54 @@ class MatchFinder {
 
   bool StartsLikeIt(const char* p) const { return p[0] == search_[0] && (!two_ || p[1] == search_[1]); }
 
-  // Separators are short: a plain loop beats a call to memcmp.
+  // The first match among the candidates `mask` of the block at i, or npos.
+  size_t MatchIn(const char* data, size_t i, uint32_t mask, size_t last, size_t& known) const {
+    for (; mask != 0; mask &= mask - 1) {
+      size_t q = i + size_t(std::countr_zero(mask));
+      if (q > last) return std::string_view::npos;
+      if (q >= known && IsMatch(data, known, q)) return q;
+    }
+    return std::string_view::npos;
+  }
+
+  // Whether the candidate at q (StartsLikeIt holds) is a match; when not,
+  // moves `known` on to the next character start after q.
+  bool IsMatch(const char* data, size_t& known, size_t q) const {
+    if (!StartsCharacter(data, known, q)) {
+      known = q + 1;  // q is a second byte: a character starts after it
+      return false;
+    }
+    if (RestMatches(data + q)) return true;
+    known = q + (IsLeadByte(data[q]) ? 2 : 1);
+    return false;
+  }
+
+  // Separators are short: from four to eight bytes two overlapping words
+  // compare them, otherwise a plain loop; both beat a call to memcmp.
   bool RestMatches(const char* p) const {
-    for (size_t k = two_ ? 2 : 1; k < search_.size(); ++k) {
+    const size_t size = search_.size();
+    if (size >= 4 && size <= 8) return Load<uint32_t>(p) == head_ && Load<uint32_t>(p + size - 4) == tail_;
+    for (size_t k = two_ ? 2 : 1; k < size; ++k) {
       if (p[k] != search_[k]) return false;
     }
     return true;
   }
 
+  template <typename Word>
+  static Word Load(const char* p) {
+    Word word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+  }
+
   std::string_view search_;
   bool two_;
   ByteMask first_, second_;
+  uint32_t head_ = 0, tail_ = 0;  // the first and last four bytes of a search text of four to eight
 };
 
 size_t FindExact(std::string_view text, size_t from, std::string_view search) {
-  size_t at = std::string_view::npos;
-  MatchFinder(search).ForEach(text, from, [&at](size_t q) {
-    at = q;
-    return false;
-  });
-  return at;
+  return MatchFinder(search).Next(text, from);
 }
 
 // Index of the first match of `search` at a character start at or after `i`
@@ -178,13 +191,14 @@ void SplitInto(std::string_view text, std::string_view separator, Pieces& pieces
     pieces.push_back(text);
     return;
   }
-  size_t piece_start = 0;
-  MatchFinder(separator).ForEach(text, 0, [&](size_t match) {
-    pieces.push_back(text.substr(piece_start, match - piece_start));
+  const MatchFinder finder(separator);
+  size_t piece_start = 0, match;
+  while ((match = finder.Next(text, piece_start)) != std::string_view::npos) {
+    pieces.emplace_back(text.data() + piece_start, match - piece_start);
     piece_start = match + separator.size();
-    return pieces.size() < max_pieces;
-  });
-  if (pieces.size() < max_pieces && piece_start < text.size()) pieces.push_back(text.substr(piece_start));
+    if (pieces.size() == max_pieces) return;
+  }
+  if (piece_start < text.size()) pieces.emplace_back(text.data() + piece_start, text.size() - piece_start);
 }
 
 Pieces Split(std::string_view text, std::string_view separator) {
