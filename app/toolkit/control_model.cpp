@@ -19,7 +19,6 @@ struct ControlModel::State {
   // an LF starting the next append belongs to it.
   bool ends_with_lone_cr = false;
   std::atomic<bool> enabled{true};
-  std::atomic<bool> ticked{false};
   std::atomic<bool> changed{false};
 };
 
@@ -50,7 +49,8 @@ size_t CutPoint(std::string_view text, size_t from, size_t limit) {
 
 }  // namespace
 
-ControlModel::ControlModel(const WindowSpec& spec) : spec_(spec), states_(new State[spec.controls.size()]) {
+ControlModel::ControlModel(const WindowSpec& spec)
+    : spec_(spec), states_(new State[spec.controls.size()]), ticks_(new std::atomic<bool>[spec.controls.size()]) {
   const TaggedControl not_found{ControlId{spec.id, 0}, spec.controls[0].kind, false};
   by_tag_.assign(1, not_found);
   for (size_t i = 0; i < spec.controls.size(); ++i) {
@@ -59,7 +59,7 @@ ControlModel::ControlModel(const WindowSpec& spec) : spec_(spec), states_(new St
     text::Text text = platform::Utf8ToCp936(AsBytes(control.text));
     state.text = IsMultiLine(control) ? WithCrLfLineEnds(std::move(text)) : std::move(text);
     state.written_length = state.text.size();
-    state.ticked = (control.style & kTicked) != 0;
+    ticks_[i] = (control.style & kTicked) != 0;
     if (control.tag > 0) {
       if (by_tag_.size() <= size_t(control.tag)) by_tag_.resize(control.tag + 1, not_found);
       if (!by_tag_[control.tag].found) by_tag_[control.tag] = {ControlId{spec.id, uint16_t(i)}, control.kind, true};
@@ -135,21 +135,17 @@ void ControlModel::SetEnabled(ControlId control, bool enabled) {
   Changed(control);
 }
 
-bool ControlModel::IsTicked(ControlId control) const {
-  return StateOf(control).ticked.load(std::memory_order_acquire);
-}
-
 void ControlModel::SetTicked(ControlId control, bool ticked) {
   const ControlSpec& spec = SpecOf(control);
   if (spec.kind == ControlKind::kCheckBox) {
-    StateOf(control).ticked.store(ticked, std::memory_order_release);
+    ticks_[control.index].store(ticked, std::memory_order_release);
     Changed(control);
   } else if (spec.kind == ControlKind::kRadioButton && ticked) {
     for (size_t i = 0; i < spec_.controls.size(); ++i) {
       const ControlSpec& other = spec_.controls[i];
       if (other.kind != ControlKind::kRadioButton || other.parent != spec.parent) continue;
       ControlId id{control.window, uint16_t(i)};
-      StateOf(id).ticked.store(i == control.index, std::memory_order_release);
+      ticks_[i].store(i == control.index, std::memory_order_release);
       Changed(id);
     }
   }

@@ -71,7 +71,8 @@ class ControlModel {
 
   // Check boxes tick and untick; selecting a radio button clears the other
   // radio buttons of its group box, and a radio button cannot be unselected.
-  bool IsTicked(ControlId control) const;
+  // Jobs ask for every column of every line, so this is one load.
+  bool IsTicked(ControlId control) const { return ticks_[control.index].load(std::memory_order_acquire); }
   void SetTicked(ControlId control, bool ticked);
 
   // The first control whose tag equals `tag`, or found = false. Jobs ask
@@ -103,6 +104,7 @@ class ControlModel {
 
   const WindowSpec& spec_;
   std::unique_ptr<State[]> states_;
+  std::unique_ptr<std::atomic<bool>[]> ticks_;  // of check boxes and radio buttons, beside the states
   std::vector<TaggedControl> by_tag_;  // [0] and tags no control carries: not found
   ModelView* view_ = nullptr;
 };

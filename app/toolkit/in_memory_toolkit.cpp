@@ -80,7 +80,6 @@ void InMemoryToolkit::SetControlEnabled(ControlId control, bool enabled) {
   ModelOf(control).SetEnabled(control, enabled);
 }
 
-bool InMemoryToolkit::IsTicked(ControlId control) { return ModelOf(control).IsTicked(control); }
 
 void InMemoryToolkit::SetTicked(ControlId control, bool ticked) { ModelOf(control).SetTicked(control, ticked); }
 
@@ -88,7 +87,6 @@ void InMemoryToolkit::AppendEditText(ControlId control, std::string_view text) {
   ModelOf(control).AppendText(control, text);
 }
 
-TaggedControl InMemoryToolkit::FindControlByTag(WindowId window, int tag) { return Model(window).FindByTag(tag); }
 
 void InMemoryToolkit::SetClipboardText(std::string_view text) {
   std::lock_guard lock(mutex_);

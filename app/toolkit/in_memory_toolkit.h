@@ -62,10 +62,10 @@ class InMemoryToolkit : public Toolkit {
   const text::Text& ReadControlTextAgain(ControlId control, ControlTextCopy& copy) override;
   void WriteControlText(ControlId control, std::string_view text) override;
   void SetControlEnabled(ControlId control, bool enabled) override;
-  bool IsTicked(ControlId control) override;
+  bool IsTicked(ControlId control) override { return ModelOf(control).IsTicked(control); }
   void SetTicked(ControlId control, bool ticked) override;
   void AppendEditText(ControlId control, std::string_view text) override;
-  TaggedControl FindControlByTag(WindowId window, int tag) override;
+  TaggedControl FindControlByTag(WindowId window, int tag) override { return Model(window).FindByTag(tag); }
   void SetClipboardText(std::string_view text) override;
   void OpenUrl(std::string_view text) override;
   int ShowMessageBox(std::string_view text, std::string_view caption) override;
