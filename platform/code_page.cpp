@@ -166,16 +166,32 @@ namespace {
 constexpr uint16_t kUnmappable = 0xFFFF;
 constexpr uint16_t kNothing = 0xFFFE;  // U+FEFF
 
+// The table is made in runs of the converter over kRun characters, each
+// followed by U+0000: no character but U+0000 itself gives a zero byte, so
+// the zeros mark where each character's bytes end (none for one that cannot
+// be converted). Runs rather than one call per character keep the start of
+// every program that converts text short; short runs, because the converter
+// works its way back through a run for every character it cannot convert.
 const std::vector<uint16_t>& Cp936OfBasicPlane() {
   static const std::vector<uint16_t> table = [] {
+    constexpr uint32_t kRun = 8;
     std::vector<uint16_t> bytes_of(0x10000, kUnmappable);
     Converter converter(kCp936, kUtf16);
-    for (uint32_t unit = 0; unit < 0x10000; ++unit) {
-      if (unit >= 0xD800 && unit < 0xE000) continue;
-      char le[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
-      std::string gbk = converter.Run(le, 2, std::string_view(), 2);
-      if (gbk.size() == 1) bytes_of[unit] = static_cast<uint8_t>(gbk[0]);
-      if (gbk.size() == 2) bytes_of[unit] = static_cast<uint16_t>(static_cast<uint8_t>(gbk[0]) << 8 | static_cast<uint8_t>(gbk[1]));
+    for (uint32_t first = 0; first < 0x10000; first += kRun) {
+      if (first >= 0xD800 && first < 0xE000) continue;  // surrogates: runs never straddle them
+      std::string units;
+      for (uint32_t unit = first; unit < first + kRun; ++unit) {
+        units += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8), '\0', '\0'};
+      }
+      std::string gbk = converter.Run(units.data(), units.size(), std::string_view(), 2);
+      size_t start = 0;
+      for (uint32_t unit = first; unit < first + kRun; ++unit) {
+        size_t end = unit == 0 ? 1 : gbk.find('\0', start);
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(gbk.data() + start);
+        if (end - start == 1) bytes_of[unit] = bytes[0];
+        if (end - start == 2) bytes_of[unit] = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+        start = end + 1;
+      }
     }
     bytes_of[0xFEFF] = kNothing;
     return bytes_of;
