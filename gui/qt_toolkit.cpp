@@ -184,10 +184,14 @@ void QtToolkit::ConnectUserInput(ControlId control, QWidget* widget) {
           ControlId drop_object;
           return DropObjectOf(control, &drop_object) && AcceptsDrops(drop_object);
         };
+        // A dropped file of a hundred megabytes is read and decoded by a
+        // worker, so the window stays responsive while it loads.
         box->files_dropped = [this, control](std::string_view paths) {
           ControlId drop_object;
-          if (DropObjectOf(control, &drop_object)) RaiseEvent(drop_object, paths);
+          if (!DropObjectOf(control, &drop_object)) return;
+          StartWorkerThread([this, drop_object, paths = std::string(paths)] { RaiseEvent(drop_object, paths); });
         };
+        box->run_in_background = [this](std::function<void()> work) { StartWorkerThread(std::move(work)); };
       }
       break;
     default:

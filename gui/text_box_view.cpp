@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QThread>
 #include <QTimer>
@@ -27,6 +28,7 @@ constexpr size_t kCatchUpChunk = 1 << 20;  // bytes learnt per model read
 constexpr qint64 kSliceMs = 8;            // the longest a slice of learning runs
 constexpr int kSlicePauseMs = 1;          // lets paint and input events in between
 constexpr size_t kIndexAtOnce = 1 << 20;  // larger edits are learnt in slices
+constexpr qsizetype kLargePaste = 1 << 20;  // characters: converted in the background
 // Lines up to this length are read whole when painted; of longer ones only
 // the part in view, found by the byte-parity rule from a few bytes before it.
 constexpr size_t kShortLine = 8192;
@@ -112,24 +114,28 @@ void TextBoxView::CatchUp(qint64 budget_ms) {
   clock.start();
   bool replaced = false, grew = false, appended = false;
   caught_up_ = false;
+  if (pasting_) return;  // the model's text changes under the paste: learnt when it lands
   while (budget_ms < 0 || clock.elapsed() < budget_ms) {
-    std::optional<toolkit::TextChunk> chunk = model_.ReadChunk(control_, generation_, index_.Length(), kCatchUpChunk);
-    if (!chunk) {
+    toolkit::TextChunk seen{};
+    auto learn = [&](const toolkit::TextChunk& chunk, std::string_view bytes) {
+      if (chunk.generation != generation_ || chunk.end - bytes.size() != index_.Length()) {
+        generation_ = chunk.generation;
+        index_.Clear();
+        caret_ = anchor_ = wanted_column_ = 0;
+        replaced = true;
+        reveal_caret_ = false;
+      }
+      index_.Append(bytes);
+      grew = grew || !bytes.empty();
+      seen = chunk;
+    };
+    if (!model_.VisitChunk(control_, generation_, index_.Length(), kCatchUpChunk, learn)) {
       if (budget_ms >= 0) break;  // a worker copies the text: try again later
       QThread::yieldCurrentThread();
       continue;
     }
-    if (chunk->generation != generation_ || chunk->end - chunk->bytes.size() != index_.Length()) {
-      generation_ = chunk->generation;
-      index_.Clear();
-      caret_ = anchor_ = wanted_column_ = 0;
-      replaced = true;
-      reveal_caret_ = false;
-    }
-    index_.Append(chunk->bytes);
-    grew = grew || !chunk->bytes.empty();
-    appended = chunk->length > chunk->written;
-    caught_up_ = chunk->end == chunk->length;
+    appended = seen.length > seen.written;
+    caught_up_ = seen.end == seen.length;
     if (caught_up_) break;
   }
   if (!replaced && !grew) return;
@@ -216,7 +222,7 @@ QString TextBoxView::PlainText() {
 // ---- editing ----
 
 void TextBoxView::Replace(size_t from, size_t to, std::string_view bytes) {
-  if (!isEnabled()) return;
+  if (!TakesEdits()) return;
   if (to > index_.Length()) CatchUpNow();  // the end of a large paste not learnt yet
   if (!model_.SpliceFromView(control_, generation_, from, to, bytes)) return;
   if (bytes.size() <= kIndexAtOnce) {
@@ -257,14 +263,48 @@ void TextBoxView::Copy() {
 }
 
 void TextBoxView::Cut() {
-  if (!isEnabled()) return;
+  if (!TakesEdits()) return;
   Copy();
   ReplaceSelection({});
 }
 
 void TextBoxView::Paste() {
-  QString text = QGuiApplication::clipboard()->text();
+  const QString text = QGuiApplication::clipboard()->text();
+  if (text.size() >= kLargePaste) return PasteLarge(text);
   if (!text.isEmpty()) InsertText(text);
+}
+
+// The conversion and the model's copy run in the background; the box takes
+// no edit and learns nothing until the paste lands, so its index and the
+// offsets the paste was given stay those of the model's text.
+void TextBoxView::PasteLarge(const QString& text) {
+  if (!TakesEdits()) return;
+  if (Selection().second > index_.Length()) CatchUpNow();
+  pasting_ = true;
+  QPointer<TextBoxView> self(this);
+  run_in_background([self, text, &model = model_, control = control_, generation = generation_,
+                     range = Selection()] {
+    std::string lines;
+    bool lone_cr = false;
+    toolkit::AppendLines(lines, FromQString(text), lone_cr);
+    const bool landed = model.SpliceFromView(control, generation, range.first, range.second, lines);
+    QMetaObject::invokeMethod(
+        self, [self, from = range.first, length = landed ? lines.size() : std::string::npos] {
+          if (self) self->PasteLanded(from, length);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void TextBoxView::PasteLanded(size_t from, size_t length) {
+  pasting_ = false;
+  if (length != std::string::npos) {  // else a program write came first and won
+    index_.Truncate(from);
+    caret_ = anchor_ = from + length;
+    reveal_caret_ = true;
+    edited();
+  }
+  Follow();
 }
 
 void TextBoxView::MoveCaretTo(size_t offset, bool keep_anchor) {
@@ -392,7 +432,7 @@ void TextBoxView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool TextBoxView::TakesDrop(const QMimeData* data) const {
-  return IsFileDrag(data) ? accepts_files() : isEnabled() && data->hasText();
+  return IsFileDrag(data) ? accepts_files() : TakesEdits() && data->hasText();
 }
 
 void TextBoxView::dragEnterEvent(QDragEnterEvent* event) {
@@ -410,7 +450,7 @@ void TextBoxView::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     return files_dropped(JoinedPaths(data->urls()));
   }
-  if (!isEnabled() || !data->hasText()) return event->ignore();
+  if (!TakesEdits() || !data->hasText()) return event->ignore();
   event->acceptProposedAction();
   MoveCaretTo(OffsetAt(event->position().toPoint()));
   InsertText(data->text());

@@ -45,13 +45,16 @@ class TextBoxView : public QAbstractScrollArea {
   std::function<void(std::string_view)> files_dropped = [](std::string_view) {};
   // After every user edit.
   std::function<void()> edited = [] {};
+  // Runs work away from the user-interface thread: a large paste converts
+  // there. Nothing that work touches may outlive what runs it.
+  std::function<void(std::function<void()>)> run_in_background = [](std::function<void()> work) { work(); };
 
   // The model's text changed: learn it in slices from the event loop.
   void Follow();
   // Learns what the model holds beyond the index now, however long it takes.
   void CatchUpNow() { CatchUp(-1); }
   // Whether the view shows the model's whole text.
-  bool CaughtUp() const { return caught_up_; }
+  bool CaughtUp() const { return caught_up_ && !slice_scheduled_; }
 
   size_t LineCount() const { return index_.LineCount(); }
   size_t FirstLineInView() const;
@@ -60,7 +63,8 @@ class TextBoxView : public QAbstractScrollArea {
   std::pair<size_t, size_t> Selection() const;
   // The whole text as the platform's lines (LF line ends).
   QString PlainText();
-  bool IsReadOnly() const { return !caught_up_ || !isEnabled(); }
+  // While a large paste converts, the box takes no other edit.
+  bool TakesEdits() const { return isEnabled() && !pasting_; }
 
   void SelectAll();
   void Copy();
@@ -106,6 +110,8 @@ class TextBoxView : public QAbstractScrollArea {
   bool HandleCommandKey(QKeyEvent* event);
   bool HandleMoveKey(QKeyEvent* event);
   bool TakesDrop(const QMimeData* data) const;
+  void PasteLarge(const QString& text);
+  void PasteLanded(size_t from, size_t length);
 
   void TakeFontMetrics();
   void UpdateScrollBars();
@@ -123,6 +129,7 @@ class TextBoxView : public QAbstractScrollArea {
   bool caught_up_ = false;
   bool slice_scheduled_ = false;
   bool reveal_caret_ = false;  // once caught up: a large paste ends past what was indexed
+  bool pasting_ = false;       // a large paste converts in the background
   size_t caret_ = 0, anchor_ = 0;
   size_t wanted_column_ = 0;  // kept across lines by Up and Down
   QRawFont raw_font_;

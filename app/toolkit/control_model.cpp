@@ -164,6 +164,18 @@ std::optional<TextChunk> ControlModel::ReadChunk(ControlId control, uint64_t gen
                    state.text.substr(offset, end - offset)};
 }
 
+bool ControlModel::VisitChunk(ControlId control, uint64_t generation, size_t offset, size_t max_bytes,
+                              const std::function<void(const TextChunk&, std::string_view)>& visit) {
+  State& state = StateOf(control);
+  std::unique_lock lock(state.mutex, std::try_to_lock);
+  if (!lock.owns_lock()) return false;
+  if (generation != state.generation || offset > state.text.size()) offset = 0;
+  const size_t end = std::min(state.text.size(), offset + max_bytes);
+  visit(TextChunk{state.generation, end, state.text.size(), state.written_length, {}},
+        std::string_view(state.text).substr(offset, end - offset));
+  return true;
+}
+
 bool ControlModel::SpliceFromView(ControlId control, uint64_t generation, size_t from, size_t to,
                                   std::string_view text) {
   State& state = StateOf(control);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -89,6 +90,13 @@ class ControlModel {
   // a 100 MB box must not hold up the user-interface thread.
   bool TakeChanged(ControlId control);
   std::optional<TextChunk> ReadChunk(ControlId control, uint64_t generation, size_t offset, size_t max_bytes);
+  // Like ReadChunk, but lends the bytes to `visit`, with the chunk they
+  // belong to (whose `bytes` stay empty), while it holds the text instead of
+  // copying them out, and cuts at `max_bytes` wherever that falls: for a
+  // view that only scans the text. `visit` must be quick and must not call
+  // the model. Gives whether the text was free to visit.
+  bool VisitChunk(ControlId control, uint64_t generation, size_t offset, size_t max_bytes,
+                  const std::function<void(const TextChunk&, std::string_view)>& visit);
   // A user edit in a view that shows the text itself (a multi-line box): the
   // bytes [from, to) replaced by `text`, which has CR LF line ends, at once.
   // Does nothing and gives false when the text was replaced since the view

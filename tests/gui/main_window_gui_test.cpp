@@ -123,7 +123,7 @@ class MainWindowGuiTest : public QObject {
     QCOMPARE(tk_->ReadControlText(编辑框_合并_输入1), std::string("x\r\ny\r\n"));
   }
 
-  void aLargePasteIsInTheModelAtOnce() {
+  void aLargePasteLandsFromTheBackground() {
     tk_->WriteControlText(透明标签2, "s");
     QString line = QStringLiteral("人脸----1234567890----abcdefghij\n");
     QString big;
@@ -134,8 +134,10 @@ class MainWindowGuiTest : public QObject {
     input->Paste();
     std::string expected = gui::FromQString(big);
     for (size_t at = 0; (at = expected.find('\n', at)) != std::string::npos; at += 2) expected.insert(at, 1, '\r');
-    QCOMPARE(tk_->ReadControlText(编辑框_提取_输入), expected);  // at once, in the model
-    QCOMPARE(tk_->ReadControlText(透明标签2), std::string());     // a user edit: the status clears
+    QVERIFY(!input->TakesEdits());  // converting
+    QTRY_VERIFY(input->TakesEdits());
+    QCOMPARE(tk_->ReadControlText(编辑框_提取_输入), expected);
+    QCOMPARE(tk_->ReadControlText(透明标签2), std::string());  // a user edit: the status clears
     QTRY_COMPARE_WITH_TIMEOUT(input->LineCount(), 60001u, 30000);
   }
 
@@ -163,10 +165,12 @@ class MainWindowGuiTest : public QObject {
     file.close();
     gui::TextBoxView* box = Edit(编辑框_合并_输入2);
     DropFiles(box, {QUrl::fromLocalFile(path)});
+    tk_->WaitForWorkers();  // a worker loads the file
     QCOMPARE(tk_->ReadControlText(编辑框_合并_输入2), gui::FromQString("人脸----1\r\n"));
     tk_->SyncAll();
     QCOMPARE(box->PlainText(), QStringLiteral("人脸----1\n"));
     DropFiles(box, {QUrl::fromLocalFile(path), QUrl::fromLocalFile(path)});
+    tk_->WaitForWorkers();
     QCOMPARE(tk_->ReadControlText(编辑框_合并_输入2), std::string());
   }
 
