@@ -158,7 +158,8 @@ void TextBoxView::CatchUp(qint64 budget_ms) {
 
 std::optional<std::string> TextBoxView::Read(size_t from, size_t to, bool wait) const {
   std::string bytes;
-  bytes.reserve(to - from);
+  const size_t wanted = to - from;
+  bytes.reserve(wanted);
   while (from < to) {
     std::optional<toolkit::TextChunk> chunk = model_.ReadChunk(control_, generation_, from, to - from);
     if (!chunk) {
@@ -171,6 +172,7 @@ std::optional<std::string> TextBoxView::Read(size_t from, size_t to, bool wait) 
     bytes += chunk->bytes;
     from = chunk->end;
   }
+  bytes.resize(std::min(bytes.size(), wanted));  // chunks end between characters, maybe past `to`
   return bytes;
 }
 
