@@ -1,14 +1,37 @@
 #include "app/toolkit/control_model.h"
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
 
 #include "app/toolkit/line_ends.h"
 #include "platform/code_page.h"
 
 namespace toolkit {
 
+namespace {
+
+// The lock of one control's text: an atomic flag; a thread that finds it
+// held gives up its time slice until it is free. Taken and released without
+// contention it costs one atomic exchange and one store, against two library
+// calls of a mutex: a job appends several pieces for every line, and every
+// append takes it. It is held only while a text is changed or copied.
+class TextLock {
+ public:
+  void lock() {
+    while (held_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+  }
+  bool try_lock() { return !held_.test_and_set(std::memory_order_acquire); }
+  void unlock() { held_.clear(std::memory_order_release); }
+
+ private:
+  std::atomic_flag held_;
+};
+
+}  // namespace
+
 struct ControlModel::State {
-  std::mutex mutex;
+  TextLock mutex;
   text::Text text;
   uint64_t generation = 0;
   // Changes with every change of the text, under the mutex; 0 is never used.
