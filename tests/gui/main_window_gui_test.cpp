@@ -190,6 +190,9 @@ class MainWindowGuiTest : public QObject {
     tk_->WriteControlText(编辑框_提取_输入, extraction);
     tk_->WriteControlText(编辑框_合并_输入1, merge);
     tk_->WriteControlText(编辑框_合并_输入2, "k----p----q----r\r\n");
+    // The buttons that the last attempt's jobs enabled again must be enabled
+    // on screen too, or the clicks go nowhere.
+    tk_->SyncAll();
     QTest::mouseClick(Get<QPushButton>(按钮4), Qt::LeftButton);
     QTest::mouseClick(Get<QPushButton>(按钮9), Qt::LeftButton);
     for (QDeadlineTimer started(60000); !started.hasExpired();) {
