@@ -2,7 +2,9 @@
 //
 //   text_box_bench [LINES...]     each size in a child process of its own
 //                                 (default 100000 300000 1000000 3000000)
-//   text_box_bench size LINES     one size
+//   text_box_bench size LINES [DIR]  one size; with DIR, also a picture of
+//                                 the window once the job's output is shown,
+//                                 both boxes scrolled to their ends
 //
 // For each size, on the extraction page, with the event loop running and a
 // 1 ms timer measuring its longest stall:
@@ -19,6 +21,7 @@
 // the same text with setPlainText, is the peer.
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -100,7 +103,7 @@ std::string Notes(const char* what, const Timed& timed) {
   return notes;
 }
 
-void RunSize(gui::QtToolkit& tk, size_t lines) {
+void RunSize(gui::QtToolkit& tk, size_t lines, const QString& picture_dir) {
   auto* box = dynamic_cast<gui::TextBoxView*>(tk.Widget(编辑框_提取_输入));
   auto* output = dynamic_cast<gui::TextBoxView*>(tk.Widget(编辑框_提取_输出));
   // Shown: the box knows every line (a record text ends in CR LF, so one
@@ -141,6 +144,12 @@ void RunSize(gui::QtToolkit& tk, size_t lines) {
   Timed output_shown = RunUntil([] {}, [&tk] { return tk.WidgetsCaughtUp(); });
   ShowEnd(output);
   const size_t output_bytes = tk.ReadControlText(编辑框_提取_输出).size();
+  if (!picture_dir.isEmpty()) {
+    ShowEnd(box);
+    const QString file = QDir(picture_dir).filePath(QStringLiteral("box-%1-lines.png").arg(lines));
+    std::printf("%-28s %s: %s\n", "box: picture", file.toLocal8Bit().constData(),
+                tk.Window()->grab().save(file) ? "saved" : "NOT SAVED");
+  }
   char notes[200];
   std::snprintf(notes, sizeof notes, "job %lld ms (stall %lld ms); output shown %lld ms after 处理完成 (stall %lld ms)",
                 (long long)job.ms, (long long)job.longest_stall_ms, (long long)output_shown.ms,
@@ -205,11 +214,12 @@ void RunPeer(size_t lines) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (argc == 3 && std::string(argv[1]) == "size") {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if ((argc == 3 || argc == 4) && std::string(argv[1]) == "size") {
     const size_t lines = std::stoul(argv[2]);
-    gui::RunTool(argc, argv, [lines](gui::QtToolkit& tk) {
-      RunSize(tk, lines);
+    const QString picture_dir = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();
+    gui::RunTool(argc, argv, [lines, picture_dir](gui::QtToolkit& tk) {
+      RunSize(tk, lines, picture_dir);
       QTimer::singleShot(0, tk.Window(), &QWidget::close);
     });
   }
