@@ -24,7 +24,7 @@
 namespace gui {
 namespace {
 
-constexpr size_t kCatchUpChunk = 1 << 20;  // bytes learnt per model read
+constexpr size_t kCatchUpChunk = 256 << 10;  // bytes learnt per model visit
 constexpr qint64 kSliceMs = 8;            // the longest a slice of learning runs
 constexpr int kSlicePauseMs = 1;          // lets paint and input events in between
 constexpr size_t kIndexAtOnce = 1 << 20;  // larger edits are learnt in slices

@@ -119,6 +119,7 @@ void ControlModel::StoreText(State& state, const ControlSpec& spec, std::string_
   state.TextChanged();
   if (!append) {
     state.text.clear();
+    state.text.reserve(text.size());  // one allocation, not a doubling series of copies
     state.ends_with_lone_cr = false;
     ++state.generation;
   }

@@ -118,17 +118,21 @@ void RunSize(gui::QtToolkit& tk, size_t lines, const QString& picture_dir) {
     bench::WriteFile(file.toStdString(), records);
     // Written by a worker, as a job writes: what the event loop meets is the box's own work.
     std::thread writer;
+    QElapsedTimer since_written;
     Timed set = RunUntil(
         [&] {
           writer = std::thread([&] {
             tk.WriteControlText(编辑框_提取_输入, records);
+            since_written.start();
           });
         },
         shown);
     writer.join();
     Timed painted = RunUntil([&] { ShowEnd(box); }, [] { return true; });
     set.ms += painted.ms;
-    bench::Report("box: set", bytes, lines, set.ms / 1000.0, bench::PeakResidentBytes(), Notes("shown at its end in", set));
+    const std::string notes = Notes("shown at its end in", set) + ", " + std::to_string(since_written.elapsed()) +
+                              " ms of it after the write returned";
+    bench::Report("box: set", bytes, lines, set.ms / 1000.0, bench::PeakResidentBytes(), notes);
   }
   PressKey(box, Qt::Key_Home, Qt::ControlModifier);
   const qint64 at_start = SlowestKeystroke(box);
