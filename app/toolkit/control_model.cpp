@@ -70,6 +70,13 @@ size_t CutPoint(std::string_view text, size_t from, size_t limit) {
   return i;
 }
 
+// Room for `size` bytes and a little more: a large text is allocated once,
+// not through a doubling series of copies, and a key typed into it moves
+// the bytes after the caret without first copying the whole text elsewhere.
+void MakeRoom(text::Text& text, size_t size) {
+  if (text.capacity() < size) text.reserve(size + size / 32 + 4096);
+}
+
 }  // namespace
 
 ControlModel::ControlModel(const WindowSpec& spec)
@@ -119,7 +126,7 @@ void ControlModel::StoreText(State& state, const ControlSpec& spec, std::string_
   state.TextChanged();
   if (!append) {
     state.text.clear();
-    state.text.reserve(text.size());  // one allocation, not a doubling series of copies
+    MakeRoom(state.text, text.size());
     state.ends_with_lone_cr = false;
     ++state.generation;
   }
@@ -207,6 +214,7 @@ bool ControlModel::SpliceFromView(ControlId control, uint64_t generation, size_t
     std::lock_guard lock(state.mutex);
     if (generation != state.generation || from > to || to > state.text.size()) return false;
     if (to == state.text.size()) state.ends_with_lone_cr = false;
+    MakeRoom(state.text, state.text.size() - (to - from) + text.size());
     state.text.replace(from, to - from, text);
     state.TextChanged();
     // Like a replace from the view: what follows counts as appended.

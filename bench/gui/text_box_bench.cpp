@@ -96,6 +96,21 @@ qint64 SlowestKeystroke(gui::TextBoxView* box) {
   return slowest;
 }
 
+// The peer of a keystroke at the start: one move of a text of `bytes` by a
+// byte, the least any contiguous text store must do (the slowest of 20).
+qint64 SlowestMoveOf(size_t bytes) {
+  std::string text(bytes, 'x');
+  text.reserve(bytes + 64);
+  qint64 slowest = 0;
+  for (int i = 0; i < 20; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    text.insert(text.begin() + 1, 'y');
+    slowest = std::max(slowest, clock.elapsed());
+  }
+  return slowest;
+}
+
 std::string Notes(const char* what, const Timed& timed) {
   char notes[160];
   std::snprintf(notes, sizeof notes, "%s %lld ms, longest stall %lld ms", what, (long long)timed.ms,
@@ -138,8 +153,9 @@ void RunSize(gui::QtToolkit& tk, size_t lines, const QString& picture_dir) {
   const qint64 at_start = SlowestKeystroke(box);
   PressKey(box, Qt::Key_End, Qt::ControlModifier);
   const qint64 at_end = SlowestKeystroke(box);
-  std::printf("%-28s slowest keystroke until painted: %lld ms at the start, %lld ms at the end\n", "box: key",
-              (long long)at_start, (long long)at_end);
+  std::printf("%-28s slowest keystroke until painted: %lld ms at the start, %lld ms at the end; "
+              "moving the text by a byte: %lld ms\n",
+              "box: key", (long long)at_start, (long long)at_end, (long long)SlowestMoveOf(bytes));
 
   tk.SetTicked(选择框5, true);
   tk.SetTicked(选择框7, true);
