@@ -286,9 +286,11 @@ void TextBoxView::PasteLarge(const QString& text) {
   QPointer<TextBoxView> self(this);
   run_in_background([self, text, &model = model_, control = control_, generation = generation_,
                      range = Selection()] {
+    const std::string bytes = FromQString(text);
     std::string lines;
+    lines.reserve(bytes.size() + bytes.size() / 16);  // room for a CR before most LFs, without regrowing
     bool lone_cr = false;
-    toolkit::AppendLines(lines, FromQString(text), lone_cr);
+    toolkit::AppendLines(lines, bytes, lone_cr);
     const bool landed = model.SpliceFromView(control, generation, range.first, range.second, lines);
     QMetaObject::invokeMethod(
         self, [self, from = range.first, length = landed ? lines.size() : std::string::npos] {
