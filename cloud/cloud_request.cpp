@@ -1,5 +1,7 @@
 #include "cloud/cloud_request.h"
 
+#include <cctype>
+
 #include "app/text/text_encoding.h"
 #include "cloud/cloud_settings.h"
 #include "cloud/device_id.h"
@@ -27,14 +29,39 @@ text::Text ContentTypeFor(std::string_view path, const text::Text& applicationId
   return http::LookupMimeType(path.substr(path.rfind('/') + 1));
 }
 
-void SetCloudHeaders(http::HttpRequest& request, std::string_view path, std::string_view rtk) {
+bool StartsWithCaseless(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  }
+  return true;
+}
+
+bool IsAbsoluteUrl(std::string_view url) {
+  return StartsWithCaseless(url, "http://") || StartsWithCaseless(url, "https://");
+}
+
+// Where a request goes, and whether that is the service itself.
+struct Target {
+  text::Text url;
+  bool atService;
+};
+
+Target TargetOf(std::string_view path) {
+  if (std::optional<text::Text> servicePath = PathAtService(path)) {
+    return {Settings().serverUrl + *servicePath, true};
+  }
+  return {text::Text(path), false};
+}
+
+void SetCloudHeaders(http::HttpRequest& request, std::string_view path, bool atService, std::string_view rtk) {
   CloudSettings& settings = Settings();
   request.SetRequestHeader("X-Parse-Application-Id", settings.applicationId);
   request.SetRequestHeader("Content-Type", ContentTypeFor(path, settings.applicationId));
-  request.SetRequestHeader("X-Parse-Session-Token", settings.sessionToken);
+  if (atService) request.SetRequestHeader("X-Parse-Session-Token", settings.sessionToken);
   if (!rtk.empty()) request.SetRequestHeader("rtk", rtk);
   if (settings.version != 0) request.SetRequestHeader("ver", text::Decimal(settings.version));
-  if (!settings.masterKey.empty()) request.SetRequestHeader("X-Parse-Master-Key", settings.masterKey);
+  if (atService && !settings.masterKey.empty()) request.SetRequestHeader("X-Parse-Master-Key", settings.masterKey);
   if (!settings.appKey.empty()) request.SetRequestHeader("cid", settings.appKey);
   if (settings.deviceId.empty()) settings.deviceId = ComputeDeviceId();
   request.SetRequestHeader("uuid", settings.deviceId);
@@ -48,6 +75,15 @@ text::Text ErrorMemberOf(const text::ByteArray& body) {
 }
 
 }  // namespace
+
+std::optional<text::Text> PathAtService(std::string_view url) {
+  if (!IsAbsoluteUrl(url)) return text::Text(url);
+  const std::string_view server = Settings().serverUrl;
+  if (server.empty() || !url.starts_with(server)) return std::nullopt;
+  const std::string_view path = url.substr(server.size());
+  if (path.empty() || path.starts_with('/')) return text::Text(path);
+  return std::nullopt;
+}
 
 const text::Text& AppIdMissingMessage() {
   static const text::Text message = platform::Utf8ToCp936("[AppId]不能为空,请先调用[QXInit]进行初始化");
@@ -64,8 +100,9 @@ text::ByteArray CloudRequest(std::string_view path, std::string_view method, std
   http::HttpRequest request;
   if (timeouts) request.SetTimeouts(timeouts->resolve, timeouts->connect, timeouts->send, timeouts->receive);
   request.SetAutoHeaders();
-  request.Open(method, Settings().serverUrl + text::Text(path), 0);
-  SetCloudHeaders(request, path, rtk);
+  const Target target = TargetOf(path);
+  request.Open(method, target.url, 0);
+  SetCloudHeaders(request, path, target.atService, rtk);
   if (!bodyText.empty()) {
     request.SendText(bodyText);
   } else {

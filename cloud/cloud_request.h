@@ -1,8 +1,11 @@
 // The one routine through which every request to the cloud service goes.
 //
 // CloudRequest sends `method` to Settings().serverUrl + path (plain
-// concatenation, nothing escaped) synchronously on the calling thread, with
-// these headers in this order:
+// concatenation, nothing escaped) synchronously on the calling thread. A
+// path may also be an absolute address ("http://…", "https://…", as the
+// service gives for files): one under serverUrl goes to serverUrl + its
+// path, any other is used as it is and carries no master key and no session
+// token, which belong to the service alone. The headers, in this order:
 //   X-Parse-Application-Id, Content-Type (also for a GET),
 //   X-Parse-Session-Token, rtk (when given), ver (when version is not 0),
 //   X-Parse-Master-Key (when set), cid (when appKey is set), uuid.
@@ -43,6 +46,11 @@ text::ByteArray CloudRequest(std::string_view path, std::string_view method, std
                              http::Bytes bodyBytes, bool& succeeded, text::Text& errorText,
                              std::string_view rtk = {},
                              std::optional<RequestTimeouts> timeouts = std::nullopt);
+
+// The path after serverUrl that `url` names: a relative url itself, an
+// absolute one that is serverUrl followed by "/" or by nothing the rest;
+// nothing for an absolute url elsewhere.
+std::optional<text::Text> PathAtService(std::string_view url);
 
 // "[AppId]不能为空,请先调用[QXInit]进行初始化" in code page 936.
 const text::Text& AppIdMissingMessage();

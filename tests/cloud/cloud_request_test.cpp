@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "cloud/cloud_settings.h"
 #include "json/json_document.h"
@@ -202,6 +203,42 @@ TEST_F(CloudRequestTest, DeviceIdIsComputedOnceAndSentEveryTime) {
   EXPECT_EQ(requests[0].Value("uuid"), cloud::ComputeDeviceId(machine));
   EXPECT_EQ(requests[1].Value("uuid"), requests[0].Value("uuid"));
   EXPECT_EQ(cloud::Settings().deviceId, requests[0].Value("uuid"));
+}
+
+TEST_F(CloudRequestTest, AnAbsoluteUrlUnderTheServerNamesAPathThere) {
+  cloud::QXInit("10001", "", 0, "", "http://127.0.0.1:1337");
+  struct Case {
+    const char* url;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"/files/10001/a%20b.txt", "/files/10001/a%20b.txt"},
+      {"files/x", "files/x"},
+      {"http://127.0.0.1:1337/files/10001/a%20b.txt", "/files/10001/a%20b.txt"},
+      {"http://127.0.0.1:1337/", "/"},
+      {"http://127.0.0.1:1337", ""},
+      {"http://127.0.0.1:13370/files/x", std::nullopt},
+      {"https://127.0.0.1:1337/files/x", std::nullopt},
+      {"HTTP://files.example/x", std::nullopt},
+      {"https://files.example/10001/x.txt", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cloud::PathAtService(c.url), c.path) << c.url;
+}
+
+TEST_F(CloudRequestTest, AnotherHostGetsNoMasterKeyAndNoSessionToken) {
+  TestServer service([](const auto&) { return http_test::Reply{Response(200, "OK")}; });
+  TestServer elsewhere([](const auto&) { return http_test::Reply{Response(200, "OK", {}, "file")}; });
+  Init(service, 1, "mk");
+  Request(service.Url("/files/10001/x.txt"));
+  const Sent sent = Request(elsewhere.Url("/x.txt"));
+  ASSERT_EQ(service.Requests().size(), 1u);
+  EXPECT_EQ(service.Requests()[0].Target(), "/files/10001/x.txt");
+  EXPECT_EQ(service.Requests()[0].Value("X-Parse-Master-Key"), "mk");
+  ASSERT_EQ(elsewhere.Requests().size(), 1u);
+  EXPECT_EQ(elsewhere.Requests()[0].Target(), "/x.txt");
+  EXPECT_FALSE(elsewhere.Requests()[0].Has("X-Parse-Master-Key"));
+  EXPECT_FALSE(elsewhere.Requests()[0].Has("X-Parse-Session-Token"));
+  EXPECT_EQ(elsewhere.Requests()[0].Value("X-Parse-Application-Id"), "10001");
+  EXPECT_EQ(AsString(sent.body), "file");
 }
 
 TEST(QXInit, ServerUrlGivenOrFromTheDefaultCloudHost) {

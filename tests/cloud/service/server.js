@@ -42,7 +42,8 @@ async function main() {
     mountPath: '/',
     filesAdapter: new FSFilesAdapter(),
     allowClientClassCreation: lenient,
-    fileUpload: lenient ? { enableForPublic: true, enableForAnonymousUser: true } : undefined,
+    // Left out for the defaults: the server refuses an option given as undefined.
+    ...(lenient ? { fileUpload: { enableForPublic: true, enableForAnonymousUser: true } } : {}),
     logsFolder: process.env.QXTXT_PARSE_LOGS || 'logs',
     logLevel: 'error',
   });
