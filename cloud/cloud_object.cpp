@@ -31,6 +31,11 @@ http::Bytes BytesOf(const std::string& text) {
   return http::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
+// A top-level text read without adding the member when it is missing.
+text::Text TextIfPresent(json::JsonDocument& document, std::string_view member) {
+  return document.Exists(member) ? document.GetStringAt(member) : text::Text();
+}
+
 // "" and "null" both mean "none" for the class name and the id.
 bool IsUnset(std::string_view value) { return value.empty() || value == "null"; }
 
@@ -85,18 +90,19 @@ text::Text CloudObject::GetClassName() { return data_.GetStringAt(kClassName); }
 
 void CloudObject::SetClassName(std::string_view className) { data_.SetStringAt(kClassName, className); }
 
-// The body is built from a copy, so that a failed request leaves the
-// document exactly as it was; only a success changes it.
+// The body is built from a copy, and the reserved members are read without
+// adding them, so that a failed request leaves the document exactly as it
+// was; only a success changes it.
 bool CloudObject::Save(text::Text& objectId, text::Text& errorText) {
   const bool withAcl = !CurrentUserId().empty() && aclForCurrentUser_;
-  const text::Text className = data_.GetStringAt(kClassName);
-  objectId = data_.GetStringAt(kObjectId);
+  const text::Text className = TextIfPresent(data_, kClassName);
+  objectId = TextIfPresent(data_, kObjectId);
   if (IsUnset(className)) {
     errorText = platform::Utf8ToCp936("表名未指定");
     return false;
   }
   const bool isNew = IsUnset(objectId);
-  const text::Text created = isNew ? text::Text() : data_.GetStringAt(kCreatedAt);
+  const text::Text created = isNew ? text::Text() : TextIfPresent(data_, kCreatedAt);
   const text::Text path = "/classes/" + className + (isNew ? text::Text() : "/" + objectId);
 
   json::JsonDocument body = data_.CloneAt(kRoot);

@@ -18,10 +18,10 @@ struct Exchange {
 };
 
 Exchange Send(std::string_view method, std::string_view path, std::string_view body = {},
-              bool with_master_key = false) {
+              bool with_master_key = false, std::string_view server = kServiceUrl) {
   http::HttpRequest request;
   request.SetTimeouts(2000, 2000, 5000, 5000);
-  request.Open(method, std::string(kServiceUrl) + std::string(path));
+  request.Open(method, std::string(server) + std::string(path));
   request.SetRequestHeader("X-Parse-Application-Id", kApplicationId);
   request.SetRequestHeader("Content-Type", "application/json");
   if (with_master_key) request.SetRequestHeader("X-Parse-Master-Key", MasterKey());
@@ -33,6 +33,9 @@ Exchange Send(std::string_view method, std::string_view path, std::string_view b
 const char kNotRunning[] =
     "the cloud service does not answer on 127.0.0.1:1337; ctest starts it (fixture CloudService), "
     "by hand: scripts/setup --tests && scripts/cloud-service start";
+const char kDefaultsNotRunning[] =
+    " does not answer; ctest starts it (fixture CloudServiceDefaults), "
+    "by hand: scripts/cloud-service start --port 1338 --defaults";
 
 }  // namespace
 
@@ -41,7 +44,13 @@ std::string MasterKey() {
   return key != nullptr && *key != '\0' ? key : QXTXT_TEST_MASTER_KEY;
 }
 
-void RequireService() { ASSERT_EQ(Send("GET", "/health").status, 200) << kNotRunning; }
+void RequireService(std::string_view url) {
+  if (url == kServiceUrl) {
+    ASSERT_EQ(Send("GET", "/health").status, 200) << kNotRunning;
+  } else {
+    ASSERT_EQ(Send("GET", "/health", {}, false, url).status, 200) << url << kDefaultsNotRunning;
+  }
+}
 
 void SetServiceConfig(std::string_view params_json) {
   const Exchange reply = Send("PUT", "/config", "{\"params\":" + std::string(params_json) + "}", true);

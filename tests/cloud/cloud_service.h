@@ -15,6 +15,9 @@
 namespace cloud_test {
 
 inline constexpr char kServiceUrl[] = "http://127.0.0.1:1337";
+// The same server with the server's own defaults (fixture
+// CloudServiceDefaults): no class creation by clients, no public uploads.
+inline constexpr char kDefaultsServiceUrl[] = "http://127.0.0.1:1338";
 inline constexpr char kApplicationId[] = "10001";
 
 struct ReceivedRequest {
@@ -23,8 +26,8 @@ struct ReceivedRequest {
   std::vector<std::pair<std::string, std::string>> headers;  // in arrival order, as spelled
 };
 
-// Stops the calling test (ASSERT) unless the server answers.
-void RequireService();
+// Stops the calling test (ASSERT) unless the server at `url` answers.
+void RequireService(std::string_view url = kServiceUrl);
 
 // Replaces the configuration's "params" with `params_json` (a JSON object in
 // UTF-8), with the master key.
