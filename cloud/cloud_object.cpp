@@ -129,8 +129,8 @@ bool CloudObject::Save(text::Text& objectId, text::Text& errorText) {
 }
 
 bool CloudObject::Delete(text::Text& objectId, text::Text& errorText) {
-  const text::Text className = data_.GetStringAt(kClassName);
-  if (objectId.empty()) objectId = data_.GetStringAt(kObjectId);
+  const text::Text className = TextIfPresent(data_, kClassName);
+  if (objectId.empty()) objectId = TextIfPresent(data_, kObjectId);
   if (objectId.empty()) {
     errorText = platform::Utf8ToCp936("ID不能为空");
     return false;
@@ -233,11 +233,11 @@ void CloudObject::AddText(std::string_view key, std::string_view text) {
 void CloudObject::SetEmptyArray(std::string_view key) { SetMemberOf(key, json::JsonDocument::NewArray()); }
 
 bool CloudObject::Fetch(text::Text& errorText) {
-  const text::Text objectId = data_.GetStringAt(kObjectId);
+  const text::Text objectId = TextIfPresent(data_, kObjectId);
   if (objectId.empty()) return false;
   bool succeeded = false;
-  const text::ByteArray reply =
-      CloudRequest("/classes/" + data_.GetStringAt(kClassName) + "/" + objectId, "GET", "", {}, succeeded, errorText);
+  const text::ByteArray reply = CloudRequest("/classes/" + TextIfPresent(data_, kClassName) + "/" + objectId, "GET",
+                                             "", {}, succeeded, errorText);
   if (succeeded) data_.MergeText(kRoot, TextOfBody(reply), /*decode_unicode=*/false, /*add_missing=*/true);
   return succeeded;
 }

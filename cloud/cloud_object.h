@@ -26,8 +26,9 @@
 //  - Save, Delete and Fetch send one request each through CloudRequest
 //    (cloud_request.h), synchronously on the calling thread, and report
 //    failure as false with the service's "error" text in errorText (an
-//    exchange that got no reply leaves errorText as it was). A failed Save,
-//    Delete or Fetch leaves the document as it was.
+//    exchange that got no reply leaves errorText as it was). Save, Delete
+//    and Fetch read the reserved members without adding them, and a failed
+//    one leaves the document exactly as it was.
 //  - An object and every clone of it are used by one thread at a time.
 #pragma once
 
