@@ -34,9 +34,6 @@ struct ControlModel::State {
   TextLock mutex;
   text::Text text;
   uint64_t generation = 0;
-  // Changes with every change of the text, under the mutex; 0 is never used.
-  std::atomic<uint64_t> version{1};
-  void TextChanged() { version.store(version.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
   size_t written_length = 0;  // the length right after the last replace
   // The text ends in a CR LF made from a lone CR that ended the last append;
   // an LF starting the next append belongs to it.
@@ -80,7 +77,8 @@ void MakeRoom(text::Text& text, size_t size) {
 }  // namespace
 
 ControlModel::ControlModel(const WindowSpec& spec)
-    : spec_(spec), states_(new State[spec.controls.size()]), ticks_(new std::atomic<bool>[spec.controls.size()]) {
+    : spec_(spec), states_(new State[spec.controls.size()]), ticks_(new std::atomic<bool>[spec.controls.size()]),
+      versions_(new std::atomic<uint64_t>[spec.controls.size()]) {
   const TaggedControl not_found{ControlId{spec.id, 0}, spec.controls[0].kind, false};
   by_tag_.assign(1, not_found);
   for (size_t i = 0; i < spec.controls.size(); ++i) {
@@ -90,6 +88,7 @@ ControlModel::ControlModel(const WindowSpec& spec)
     state.text = IsMultiLine(control) ? WithCrLfLineEnds(std::move(text)) : std::move(text);
     state.written_length = state.text.size();
     ticks_[i] = (control.style & kTicked) != 0;
+    versions_[i] = 1;
     if (control.tag > 0) {
       if (by_tag_.size() <= size_t(control.tag)) by_tag_.resize(control.tag + 1, not_found);
       if (!by_tag_[control.tag].found) by_tag_[control.tag] = {ControlId{spec.id, uint16_t(i)}, control.kind, true};
@@ -114,16 +113,19 @@ text::Text ControlModel::ReadText(ControlId control) {
   return state.text;
 }
 
-void ControlModel::ReadTextIfChanged(ControlId control, uint64_t& version, text::Text& text) {
+void ControlModel::CopyText(ControlId control, uint64_t& version, text::Text& text) {
   State& state = StateOf(control);
-  if (state.version.load(std::memory_order_acquire) == version) return;
   std::lock_guard lock(state.mutex);
   text = state.text;
-  version = state.version.load(std::memory_order_relaxed);
+  version = versions_[control.index].load(std::memory_order_relaxed);
+}
+
+void ControlModel::TextChanged(ControlId control) {
+  std::atomic<uint64_t>& version = versions_[control.index];
+  version.store(version.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 void ControlModel::StoreText(State& state, const ControlSpec& spec, std::string_view text, bool append) {
-  state.TextChanged();
   if (!append) {
     state.text.clear();
     MakeRoom(state.text, text.size());
@@ -143,6 +145,7 @@ void ControlModel::WriteText(ControlId control, std::string_view text) {
   {
     std::lock_guard lock(state.mutex);
     StoreText(state, SpecOf(control), text, false);
+    TextChanged(control);
   }
   Changed(control);
 }
@@ -153,6 +156,7 @@ void ControlModel::AppendText(ControlId control, std::string_view text) {
   {
     std::lock_guard lock(state.mutex);
     StoreText(state, SpecOf(control), text, true);
+    TextChanged(control);
   }
   Changed(control);
 }
@@ -216,7 +220,7 @@ bool ControlModel::SpliceFromView(ControlId control, uint64_t generation, size_t
     if (to == state.text.size()) state.ends_with_lone_cr = false;
     MakeRoom(state.text, state.text.size() - (to - from) + text.size());
     state.text.replace(from, to - from, text);
-    state.TextChanged();
+    TextChanged(control);
     // Like a replace from the view: what follows counts as appended.
     state.written_length = state.text.size();
   }

@@ -63,7 +63,9 @@ class ControlModel {
   // Copies the text into `text` unless `version` shows that it holds the
   // current text already, and sets `version` to mark the text copied. Start
   // with version 0. Unchanged text costs one atomic load and no lock.
-  void ReadTextIfChanged(ControlId control, uint64_t& version, text::Text& text);
+  void ReadTextIfChanged(ControlId control, uint64_t& version, text::Text& text) {
+    if (versions_[control.index].load(std::memory_order_acquire) != version) CopyText(control, version, text);
+  }
   void WriteText(ControlId control, std::string_view text);
   void AppendText(ControlId control, std::string_view text);
 
@@ -109,10 +111,15 @@ class ControlModel {
   State& StateOf(ControlId control) const;
   void Changed(ControlId control);
   void StoreText(State& state, const ControlSpec& spec, std::string_view text, bool append);
+  void CopyText(ControlId control, uint64_t& version, text::Text& text);
+  // Marks a change of the text; under the state's lock.
+  void TextChanged(ControlId control);
 
   const WindowSpec& spec_;
   std::unique_ptr<State[]> states_;
   std::unique_ptr<std::atomic<bool>[]> ticks_;  // of check boxes and radio buttons, beside the states
+  // Change with every change of a text (under its lock); 0 is never used.
+  std::unique_ptr<std::atomic<uint64_t>[]> versions_;
   std::vector<TaggedControl> by_tag_;  // [0] and tags no control carries: not found
   ModelView* view_ = nullptr;
 };

@@ -66,12 +66,6 @@ std::vector<std::string> InMemoryToolkit::MessageBoxesShown() {
 
 text::Text InMemoryToolkit::ReadControlText(ControlId control) { return ModelOf(control).ReadText(control); }
 
-const text::Text& InMemoryToolkit::ReadControlTextAgain(ControlId control, ControlTextCopy& copy) {
-  if (copy.control != control) copy = ControlTextCopy{{}, control, 0};
-  ModelOf(control).ReadTextIfChanged(control, copy.version, copy.text);
-  return copy.text;
-}
-
 void InMemoryToolkit::WriteControlText(ControlId control, std::string_view text) {
   ModelOf(control).WriteText(control, text);
 }

@@ -59,7 +59,11 @@ class InMemoryToolkit : public Toolkit {
   std::vector<std::string> MessageBoxesShown();
 
   text::Text ReadControlText(ControlId control) override;
-  const text::Text& ReadControlTextAgain(ControlId control, ControlTextCopy& copy) override;
+  const text::Text& ReadControlTextAgain(ControlId control, ControlTextCopy& copy) override {
+    if (copy.control != control) copy = ControlTextCopy{{}, control, 0};
+    ModelOf(control).ReadTextIfChanged(control, copy.version, copy.text);
+    return copy.text;
+  }
   void WriteControlText(ControlId control, std::string_view text) override;
   void SetControlEnabled(ControlId control, bool enabled) override;
   bool IsTicked(ControlId control) override { return ModelOf(control).IsTicked(control); }
