@@ -1,7 +1,5 @@
 // qxtxt-cloud, the command-line way to the cloud service's objects and files.
-#include <string>
-#include <vector>
-
 #include "cloud_cli/cloud_cli.h"
+#include "platform/arguments.h"
 
-int main(int argc, char** argv) { return cloud_cli::RunCloudCli(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) { return cloud_cli::RunCloudCli(platform::CommandLineArguments(argc, argv)); }

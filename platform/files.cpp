@@ -1,10 +1,10 @@
 #include "platform/files.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+
+#include "platform/file_system.h"
 
 namespace platform {
 namespace {
@@ -17,8 +17,7 @@ std::optional<std::string> ReadToEnd(std::FILE* file, int* error) {
   std::string content;
   // Reserving a regular file's size keeps a large file from being copied
   // while the string grows.
-  struct stat status {};
-  if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode)) content.reserve(size_t(status.st_size));
+  if (std::optional<std::size_t> size = RegularFileSize(file)) content.reserve(*size);
   char buffer[1 << 16];
   size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);
@@ -32,7 +31,7 @@ std::optional<std::string> ReadToEnd(std::FILE* file, int* error) {
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& path, int* error) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(OpenFile(path, "rb"), std::fclose);
   if (!file) {
     SetError(error, errno);
     return std::nullopt;
@@ -40,12 +39,12 @@ std::optional<std::string> ReadWholeFile(const std::string& path, int* error) {
   return ReadToEnd(file.get(), error);
 }
 
-std::optional<std::string> ReadStandardInput(int* error) { return ReadToEnd(stdin, error); }
+std::optional<std::string> ReadStandardInput(int* error) { return ReadToEnd(ByteStream(stdin), error); }
 
-OutputFile OutputFile::StandardOutput() { return OutputFile(stdout, false); }
+OutputFile OutputFile::StandardOutput() { return OutputFile(ByteStream(stdout), false); }
 
 std::optional<OutputFile> OutputFile::Create(const std::string& path, int* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = OpenFile(path, "wb");
   if (!file) {
     SetError(error, errno);
     return std::nullopt;

@@ -1,6 +1,7 @@
-// Files, addressed by paths in the operating system's own encoding (UTF-8
-// bytes on Linux), exactly as the shell hands them over, and the process's
-// standard input and output.
+// Files, addressed by UTF-8 paths as CommandLineArguments hands them over
+// (each system spells them its own way underneath: UTF-8 bytes on Linux,
+// UTF-16 on Windows), and the process's standard input and output, which
+// pass bytes unchanged on every system.
 //
 // Contract: callable from any thread (an OutputFile from one thread at a
 // time). ReadWholeFile gives the whole content, or nothing when the file

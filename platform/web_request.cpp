@@ -1,18 +1,15 @@
 #include "platform/web_request.h"
 
-#include <curl/curl.h>
-
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
-#include <new>
 #include <thread>
 #include <utility>
 
 #include "platform/code_page.h"
+#include "platform/web_exchange.h"
 
 namespace platform {
 namespace {
@@ -25,14 +22,6 @@ constexpr char kNotReady[] = "The response is not available yet";
 constexpr char kBusy[] = "A request is already in progress";
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -78,44 +67,28 @@ bool NamesGbkCharset(std::string_view content_type) {
   return false;
 }
 
-void InitializeCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
-struct WebRequest::Impl {
-  // Object-wide settings.
-  std::string user_agent;
-  std::int32_t ssl_ignore_flags = 0;
-  bool follow_redirects = true;
-  std::int32_t max_redirects = 10;
-  int resolve_ms = 0, connect_ms = 60000, send_ms = 30000, receive_ms = 30000;
-  int proxy_setting = kProxyDefault;
-  std::string proxy_server, proxy_bypass;
-  std::string server_user, server_password, proxy_user, proxy_password;
-  bool server_credentials = false, proxy_credentials = false;
-  std::string client_certificate;
-  int logon_policy = 1;
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
 
-  // The current request.
+struct WebRequest::Impl {
+  // Object-wide settings live in `request` and survive Open; the rest of it
+  // describes the current request.
+  WebExchangeRequest request;
+  std::string url;
+  int logon_policy = 1;
   bool opened = false;
   bool sent = false;
   bool async = false;
-  std::string method, url, wire_url;
-  std::vector<std::pair<std::string, std::string>> headers;  // value in UTF-8
-  Bytes body;
-  bool has_body = false;
 
   // The response, written by whichever thread runs the exchange.
-  int status = 0;
-  std::string status_text;   // UTF-8
-  std::string header_lines;  // UTF-8, CR LF ended
-  Bytes response_body;
-  std::string transfer_error;
-  bool headers_ended = false;
-  bool out_of_memory = false;
+  WebExchangeResponse response;
 
   // The exchange's thread, for async requests.
   std::thread worker;
@@ -124,8 +97,6 @@ struct WebRequest::Impl {
   std::mutex mutex;
   std::condition_variable finished_changed;
 
-  CURL* curl = nullptr;
-  char curl_error[CURL_ERROR_SIZE] = {};
   std::string last_error;
 
   bool Fail(std::string message) {
@@ -150,29 +121,22 @@ struct WebRequest::Impl {
     worker.join();
   }
 
-  void ClearResponse() {
-    status = 0;
-    status_text.clear();
-    header_lines.clear();
-    response_body.clear();
-    transfer_error.clear();
-    headers_ended = false;
-    out_of_memory = false;
-  }
+  void ClearResponse() { response = WebExchangeResponse(); }
 
   // True when a finished exchange's response may be read; sets LastError.
   bool ResponseReadable() {
     if (!sent) return Fail(kNotSent);
     if (!Settle()) return Fail(kNotReady);
-    if (!transfer_error.empty()) return Fail(transfer_error);
+    if (!response.error.empty()) return Fail(response.error);
     return Succeed();
   }
 
   bool StartSend(const std::uint8_t* data, size_t size, bool with_body) {
     if (!opened) return Fail(kNotOpen);
     if (!Settle()) return Fail(kBusy);
-    body.assign(data, data + size);
-    has_body = with_body;
+    request.body.assign(data, data + size);
+    request.has_body = with_body;
+    request.cancellable = async;
     ClearResponse();
     sent = true;
     cancel = false;
@@ -182,219 +146,39 @@ struct WebRequest::Impl {
       return Succeed();
     }
     Perform();
-    return transfer_error.empty() ? Succeed() : Fail(transfer_error);
+    return response.error.empty() ? Succeed() : Fail(response.error);
   }
 
   void Perform() {
-    curl_slist* header_list = Configure();
-    CURLcode rc = curl_easy_perform(curl);
-    curl_slist_free_all(header_list);
-    if (rc == CURLE_OK && !headers_ended) {
-      ClearResponse();
-      transfer_error = "The connection closed before the response headers ended";
-    } else if (rc == CURLE_OK) {
-      long code = 0;
-      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
-      status = static_cast<int>(code);
-    } else {
-      std::string why = DescribeFailure(rc);
-      ClearResponse();
-      transfer_error = std::move(why);
-    }
+    WebExchangeResponse result;
+    RunWebExchange(request, result, cancel);
+    response = std::move(result);
     {
       std::lock_guard<std::mutex> lock(mutex);
       finished.store(true, std::memory_order_release);
     }
     finished_changed.notify_all();
   }
-
-  std::string DescribeFailure(CURLcode rc) const {
-    if (out_of_memory) return "The response is too large for the memory available";
-    if (cancel) return "The operation was canceled";
-    return curl_error[0] ? std::string(curl_error) : std::string(curl_easy_strerror(rc));
-  }
-
-  bool HasHeader(std::string_view name) const {
-    for (const auto& [n, v] : headers) {
-      if (EqualsIgnoringCase(n, name)) return true;
-    }
-    return false;
-  }
-
-  curl_slist* Configure() {
-    curl_easy_reset(curl);
-    curl_error[0] = 0;
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curl_error);
-    curl_easy_setopt(curl, CURLOPT_URL, wire_url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    ConfigureMethodAndBody();
-    ConfigureTransfer();
-    ConfigureConnection();
-    return HeaderList();
-  }
-
-  // GET, POST and HEAD in upper case use libcurl's own methods, so that a
-  // redirected POST becomes a GET as browsers do; any other method goes out
-  // as the caller wrote it.
-  void ConfigureMethodAndBody() {
-    static const char kNoData[] = "";
-    const char* data = body.empty() ? kNoData : reinterpret_cast<const char*>(body.data());
-    auto post_body = [&] {
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, data);
-    };
-    if (method == "POST") {
-      post_body();
-      return;
-    }
-    if (method == "HEAD" && !has_body) {
-      curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-      return;
-    }
-    if (has_body) post_body();
-    if (method != "GET" || has_body) curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
-  }
-
-  void ConfigureTransfer() {
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-    if (async) {  // only another thread can cancel
-      curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-      curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Impl::OnProgress);
-      curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-    }
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, follow_redirects ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(max_redirects));
-  }
-
-  void ConfigureConnection() {
-    long connect_limit = connect_ms <= 0 ? 0L : static_cast<long>(connect_ms) + (resolve_ms > 0 ? resolve_ms : 0);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connect_limit);
-    // libcurl has one limit for a transfer without progress, in seconds: the
-    // longer of the timeouts that apply, none when one of them is unlimited.
-    int idle_ms = receive_ms;
-    if (has_body) idle_ms = (send_ms <= 0 || receive_ms <= 0) ? 0 : std::max(send_ms, receive_ms);
-    if (idle_ms > 0) {
-      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>((idle_ms + 999) / 1000));
-    }
-    bool check_chain = (ssl_ignore_flags & (kIgnoreUnknownAuthority | kIgnoreWrongUsage | kIgnoreInvalidDate)) == 0;
-    bool check_host = (ssl_ignore_flags & kIgnoreInvalidCommonName) == 0;
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, check_chain ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, check_host ? 2L : 0L);
-    if (!client_certificate.empty()) {
-      curl_easy_setopt(curl, CURLOPT_SSLCERT, client_certificate.c_str());
-      curl_easy_setopt(curl, CURLOPT_SSLKEY, client_certificate.c_str());
-    }
-    if (proxy_setting == kProxyDirect) curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    if (proxy_setting == kProxyNamed) {
-      curl_easy_setopt(curl, CURLOPT_PROXY, proxy_server.c_str());
-      curl_easy_setopt(curl, CURLOPT_NOPROXY, proxy_bypass.c_str());
-    }
-    if (server_credentials) {
-      curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-      curl_easy_setopt(curl, CURLOPT_USERNAME, server_user.c_str());
-      curl_easy_setopt(curl, CURLOPT_PASSWORD, server_password.c_str());
-    }
-    if (proxy_credentials) {
-      curl_easy_setopt(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-      curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxy_user.c_str());
-      curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxy_password.c_str());
-    }
-  }
-
-  // The caller's headers in order. libcurl would add a form Content-Type to
-  // every body and an Expect header to large ones; neither is the caller's,
-  // so both are switched off unless the caller gave them.
-  curl_slist* HeaderList() {
-    curl_slist* list = nullptr;
-    auto add = [&list](const std::string& line) {
-      if (curl_slist* grown = curl_slist_append(list, line.c_str())) list = grown;
-    };
-    for (const auto& [name, value] : headers) add(value.empty() ? name + ";" : name + ": " + value);
-    if (!HasHeader("Content-Type")) add("Content-Type:");
-    if (!HasHeader("Expect")) add("Expect:");
-    if (!user_agent.empty() && !HasHeader("User-Agent")) {
-      curl_easy_setopt(curl, CURLOPT_USERAGENT, user_agent.c_str());
-    }
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
-    return list;
-  }
-
-  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    auto* self = static_cast<Impl*>(user);
-    try {
-      self->response_body.insert(self->response_body.end(), data, data + size * count);
-    } catch (const std::bad_alloc&) {
-      self->out_of_memory = true;
-      return 0;
-    }
-    return size * count;
-  }
-
-  // Keeps the header lines of the last response only: a status line starts
-  // a new response (an interim 100, each redirect hop).
-  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-    auto* self = static_cast<Impl*>(user);
-    std::string_view line(data, size * count);
-    std::string_view content = line.substr(0, line.find_first_of("\r\n"));
-    if (content.starts_with("HTTP/")) {
-      self->header_lines.clear();
-      self->headers_ended = false;
-      size_t code_at = content.find(' ');
-      size_t text_at = code_at == std::string_view::npos ? code_at : content.find(' ', code_at + 1);
-      self->status_text = text_at == std::string_view::npos ? "" : std::string(content.substr(text_at + 1));
-      return line.size();
-    }
-    self->header_lines.append(content);
-    self->header_lines.append("\r\n");
-    if (content.empty()) self->headers_ended = true;
-    return line.size();
-  }
-
-  static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Impl*>(user)->cancel ? 1 : 0;
-  }
 };
 
-WebRequest::WebRequest() : impl_(std::make_unique<Impl>()) {
-  InitializeCurlOnce();
-  impl_->curl = curl_easy_init();
-  if (impl_->curl == nullptr) impl_->Fail("libcurl could not create a request handle");
-}
+WebRequest::WebRequest() : impl_(std::make_unique<Impl>()) {}
 
-WebRequest::~WebRequest() {
-  impl_->Cancel();
-  if (impl_->curl != nullptr) curl_easy_cleanup(impl_->curl);
-}
+WebRequest::~WebRequest() { impl_->Cancel(); }
 
 bool WebRequest::Open(std::string_view method, std::string_view url, bool async) {
   Impl& d = *impl_;
   d.Cancel();
   d.opened = false;
   d.sent = false;
-  d.headers.clear();
+  d.request.headers.clear();
   d.ClearResponse();
-  if (d.curl == nullptr) return d.Fail("libcurl could not create a request handle");
   if (HasLineBreak(method) || method.find(' ') != std::string_view::npos) return d.Fail("The method is invalid");
-  d.method = method.empty() ? "GET" : std::string(method);
+  d.request.method = method.empty() ? "GET" : std::string(method);
   d.url = std::string(url);
-  d.wire_url = WireUrl(url);
+  d.request.wire_url = WireUrl(url);
   d.async = async;
-  CURLU* parsed = curl_url();
-  CURLUcode rc = parsed ? curl_url_set(parsed, CURLUPART_URL, d.wire_url.c_str(), 0) : CURLUE_OUT_OF_MEMORY;
-  char* scheme = nullptr;
-  if (rc == CURLUE_OK) rc = curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
-  bool web_scheme = rc == CURLUE_OK && (std::string_view(scheme) == "http" || std::string_view(scheme) == "https");
-  curl_free(scheme);
-  curl_url_cleanup(parsed);
-  if (rc != CURLUE_OK) return d.Fail(std::string("The URL is invalid: ") + curl_url_strerror(rc));
-  if (!web_scheme) return d.Fail("The URL does not use a supported scheme (http or https)");
+  std::string url_fault = CheckWebUrl(d.request.wire_url);
+  if (!url_fault.empty()) return d.Fail(std::move(url_fault));
   d.opened = true;
   return d.Succeed();
 }
@@ -408,13 +192,13 @@ bool WebRequest::SetRequestHeader(std::string_view name, std::string_view value)
   }
   if (HasLineBreak(value)) return d.Fail("The header value holds a line break");
   std::string wire_value = Cp936ToUtf8(value);
-  for (auto& [held_name, held_value] : d.headers) {
+  for (auto& [held_name, held_value] : d.request.headers) {
     if (EqualsIgnoringCase(held_name, name)) {
       held_value = std::move(wire_value);
       return d.Succeed();
     }
   }
-  d.headers.emplace_back(std::string(name), std::move(wire_value));
+  d.request.headers.emplace_back(std::string(name), std::move(wire_value));
   return d.Succeed();
 }
 
@@ -453,20 +237,20 @@ void WebRequest::Abort() {
   d.Succeed();
 }
 
-int WebRequest::Status() { return impl_->ResponseReadable() ? impl_->status : 0; }
+int WebRequest::Status() { return impl_->ResponseReadable() ? impl_->response.status : 0; }
 
 std::string WebRequest::StatusText() {
-  return impl_->ResponseReadable() ? Utf8ToCp936(impl_->status_text) : std::string();
+  return impl_->ResponseReadable() ? Utf8ToCp936(impl_->response.status_text) : std::string();
 }
 
 std::vector<std::uint8_t> WebRequest::ResponseBody() {
-  return impl_->ResponseReadable() ? impl_->response_body : Bytes();
+  return impl_->ResponseReadable() ? impl_->response.body : Bytes();
 }
 
 std::string WebRequest::ResponseText() {
   Impl& d = *impl_;
   if (!d.ResponseReadable()) return {};
-  std::string_view body(reinterpret_cast<const char*>(d.response_body.data()), d.response_body.size());
+  std::string_view body(reinterpret_cast<const char*>(d.response.body.data()), d.response.body.size());
   std::string content_type = ResponseHeader("Content-Type");
   d.Succeed();
   if (NamesGbkCharset(content_type)) return std::string(body);
@@ -475,13 +259,13 @@ std::string WebRequest::ResponseText() {
 }
 
 std::string WebRequest::AllResponseHeaders() {
-  return impl_->ResponseReadable() ? Utf8ToCp936(impl_->header_lines) : std::string();
+  return impl_->ResponseReadable() ? Utf8ToCp936(impl_->response.header_lines) : std::string();
 }
 
 std::string WebRequest::ResponseHeader(std::string_view name) {
   Impl& d = *impl_;
   if (!d.ResponseReadable()) return {};
-  std::string_view lines = d.header_lines;
+  std::string_view lines = d.response.header_lines;
   while (!lines.empty()) {
     size_t end = lines.find("\r\n");
     if (end == std::string_view::npos) break;
@@ -503,7 +287,7 @@ bool WebRequest::SetOption(int index, const WebOptionValue& value) {
     const std::string* text = std::get_if<std::string>(&value);
     if (text == nullptr) return d.Fail("The option takes a text");
     if (HasLineBreak(*text)) return d.Fail("The header value holds a line break");
-    d.user_agent = Cp936ToUtf8(*text);
+    d.request.user_agent = Cp936ToUtf8(*text);
     return d.Succeed();
   }
   std::int32_t number = 0;
@@ -516,14 +300,14 @@ bool WebRequest::SetOption(int index, const WebOptionValue& value) {
   }
   switch (index) {
     case kOptionSslErrorIgnoreFlags:
-      d.ssl_ignore_flags = number;
+      d.request.ssl_ignore_flags = number;
       return d.Succeed();
     case kOptionEnableRedirects:
-      d.follow_redirects = number != 0;
+      d.request.follow_redirects = number != 0;
       return d.Succeed();
     case kOptionMaxAutomaticRedirects:
       if (number < 0) return d.Fail("The option value is out of range");
-      d.max_redirects = number;
+      d.request.max_redirects = number;
       return d.Succeed();
     default:
       return d.Fail("The option is not supported");
@@ -535,15 +319,15 @@ WebOptionValue WebRequest::Option(int index) {
   d.Succeed();
   switch (index) {
     case kOptionUserAgentString:
-      return Utf8ToCp936(d.user_agent);
+      return Utf8ToCp936(d.request.user_agent);
     case kOptionUrl:
       return d.url;
     case kOptionSslErrorIgnoreFlags:
-      return d.ssl_ignore_flags;
+      return d.request.ssl_ignore_flags;
     case kOptionEnableRedirects:
-      return static_cast<std::int32_t>(d.follow_redirects ? 1 : 0);
+      return static_cast<std::int32_t>(d.request.follow_redirects ? 1 : 0);
     case kOptionMaxAutomaticRedirects:
-      return d.max_redirects;
+      return d.request.max_redirects;
     default:
       d.Fail("The option is not supported");
       return {};
@@ -552,10 +336,10 @@ WebOptionValue WebRequest::Option(int index) {
 
 bool WebRequest::SetTimeouts(int resolve, int connect, int send, int receive) {
   Impl& d = *impl_;
-  d.resolve_ms = resolve;
-  d.connect_ms = connect;
-  d.send_ms = send;
-  d.receive_ms = receive;
+  d.request.resolve_ms = resolve;
+  d.request.connect_ms = connect;
+  d.request.send_ms = send;
+  d.request.receive_ms = receive;
   return d.Succeed();
 }
 
@@ -565,22 +349,22 @@ bool WebRequest::SetProxy(int setting, std::string_view server, std::string_view
     return d.Fail("The proxy setting is invalid");
   }
   if (setting == kProxyNamed && server.empty()) return d.Fail("A named proxy needs a server");
-  d.proxy_setting = setting;
-  d.proxy_server = Cp936ToUtf8(server);
-  d.proxy_bypass = Cp936ToUtf8(bypass);
+  d.request.proxy_setting = setting;
+  d.request.proxy_server = Cp936ToUtf8(server);
+  d.request.proxy_bypass = Cp936ToUtf8(bypass);
   return d.Succeed();
 }
 
 bool WebRequest::SetCredentials(std::string_view user, std::string_view password, int target) {
   Impl& d = *impl_;
   if (target == kCredentialsForServer) {
-    d.server_user = Cp936ToUtf8(user);
-    d.server_password = Cp936ToUtf8(password);
-    d.server_credentials = true;
+    d.request.server_user = Cp936ToUtf8(user);
+    d.request.server_password = Cp936ToUtf8(password);
+    d.request.server_credentials = true;
   } else if (target == kCredentialsForProxy) {
-    d.proxy_user = Cp936ToUtf8(user);
-    d.proxy_password = Cp936ToUtf8(password);
-    d.proxy_credentials = true;
+    d.request.proxy_user = Cp936ToUtf8(user);
+    d.request.proxy_password = Cp936ToUtf8(password);
+    d.request.proxy_credentials = true;
   } else {
     return d.Fail("The credentials target is invalid");
   }
@@ -589,7 +373,7 @@ bool WebRequest::SetCredentials(std::string_view user, std::string_view password
 
 bool WebRequest::SetClientCertificate(std::string_view certificate) {
   Impl& d = *impl_;
-  d.client_certificate = std::string(certificate);
+  d.request.client_certificate = std::string(certificate);
   return d.Succeed();
 }
 

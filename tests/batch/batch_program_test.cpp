@@ -287,6 +287,7 @@ TEST_F(BatchProgram, HelpGoesToStandardOutput) {
 }
 
 TEST_F(BatchProgram, ProgressOnlyWhenStandardErrorIsATerminal) {
+  if (!batch_test::TerminalAvailable()) GTEST_SKIP() << "no terminal to hand to a child here";
   const std::string input = File("input.txt", Generated(100000, 12, 10));
   ProgramRun watched = RunProgram({QXTXT_BATCH_PROGRAM, "extract", "-o", Path("out.txt"), input}, "", true);
   EXPECT_EQ(watched.exit_code, 0);

@@ -2,7 +2,8 @@
 //
 // The child's standard input is `input`; its standard output and error are
 // collected whole. With `error_to_terminal` its standard error is a
-// pseudo-terminal, as when a person watches it. Blocks until the child has
+// pseudo-terminal, as when a person watches it (only where
+// TerminalAvailable() says so: not on Windows). Blocks until the child has
 // ended. Call from the test's thread.
 #pragma once
 
@@ -16,6 +17,8 @@ struct ProgramRun {
   std::string output;
   std::string error;
 };
+
+bool TerminalAvailable();
 
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& input = "",
                       bool error_to_terminal = false);

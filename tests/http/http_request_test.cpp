@@ -269,6 +269,7 @@ TEST(HttpRequest, PostsWithRetries) {
 }
 
 TEST(HttpRequest, CertificateErrorsAreIgnoredByDefault) {
+  if (!http_test::TlsAvailable()) GTEST_SKIP() << "no TLS test server in this build";
   TestServer server(Ok, http_test::Transport::kTls);
   HttpRequest request;
   request.Open("GET", server.Url("/s"));

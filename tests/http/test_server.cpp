@@ -1,14 +1,21 @@
 #include "tests/http/test_server.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
+#if QXTXT_TEST_TLS
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -18,12 +25,45 @@
 namespace http_test {
 namespace {
 
+#ifdef _WIN32
+using Socket = SOCKET;
+constexpr int kSendFlags = 0;
+constexpr int kShutdownBoth = SD_BOTH;
+int CloseSocket(Socket s) { return closesocket(s); }
+int Poll(pollfd* fds, unsigned long count, int timeout_ms) { return WSAPoll(fds, count, timeout_ms); }
+void SetTimeouts(Socket s, int seconds) {
+  DWORD ms = seconds * 1000;
+  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
+  setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
+}
+void StartSockets() {
+  static const bool started = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  (void)started;
+}
+#else
+using Socket = int;
+constexpr int kSendFlags = MSG_NOSIGNAL;
+constexpr int kShutdownBoth = SHUT_RDWR;
+int CloseSocket(Socket s) { return close(s); }
+int Poll(pollfd* fds, nfds_t count, int timeout_ms) { return poll(fds, count, timeout_ms); }
+void SetTimeouts(Socket s, int seconds) {
+  timeval timeout{seconds, 0};
+  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+}
+void StartSockets() { signal(SIGPIPE, SIG_IGN); }
+#endif
+
 std::string Lower(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
+#if QXTXT_TEST_TLS
 struct Credentials {
   EVP_PKEY* key;
   X509* certificate;
@@ -72,49 +112,68 @@ std::string CommonName(X509* certificate) {
   return name;
 }
 
+#endif
+
 // One accepted connection, plain or TLS.
 class Connection {
  public:
-  Connection(int fd, Transport transport) : fd_(fd) {
-    timeval timeout{5, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  Connection(Socket fd, Transport transport) : fd_(fd) {
+    SetTimeouts(fd, 5);
     if (transport == Transport::kPlain) return;
+#if QXTXT_TEST_TLS
     ssl_ = SSL_new(ContextFor(transport));
     SSL_set_fd(ssl_, fd);
     if (SSL_accept(ssl_) != 1) ok_ = false;
+#else
+    ok_ = false;
+#endif
   }
   ~Connection() {
+#if QXTXT_TEST_TLS
     if (ssl_ != nullptr) {
       if (ok_) SSL_shutdown(ssl_);
       SSL_free(ssl_);
     }
-    shutdown(fd_, SHUT_RDWR);
-    close(fd_);
+#endif
+    shutdown(fd_, kShutdownBoth);
+    CloseSocket(fd_);
   }
   bool Ok() const { return ok_; }
   std::string PeerName() const {
+#if QXTXT_TEST_TLS
     X509* peer = ssl_ ? SSL_get1_peer_certificate(ssl_) : nullptr;
     if (peer == nullptr) return "";
     std::string name = CommonName(peer);
     X509_free(peer);
     return name;
+#else
+    return "";
+#endif
   }
   long Read(char* buffer, size_t size) {
-    return ssl_ ? SSL_read(ssl_, buffer, static_cast<int>(size)) : recv(fd_, buffer, size, 0);
+#if QXTXT_TEST_TLS
+    if (ssl_) return SSL_read(ssl_, buffer, static_cast<int>(size));
+#endif
+    return recv(fd_, buffer, static_cast<int>(size), 0);
   }
   void Write(std::string_view data) {
     while (!data.empty()) {
+#if QXTXT_TEST_TLS
       long n = ssl_ ? SSL_write(ssl_, data.data(), static_cast<int>(data.size()))
-                    : send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
+                    : send(fd_, data.data(), static_cast<int>(data.size()), kSendFlags);
+#else
+      long n = send(fd_, data.data(), static_cast<int>(data.size()), kSendFlags);
+#endif
       if (n <= 0) return;
       data.remove_prefix(static_cast<size_t>(n));
     }
   }
 
  private:
-  int fd_;
+  Socket fd_;
+#if QXTXT_TEST_TLS
   SSL* ssl_ = nullptr;
+#endif
   bool ok_ = true;
 };
 
@@ -186,18 +245,22 @@ std::string Response(int status, std::string_view reason, const Headers& headers
 
 TestServer::TestServer(Handler handler, Transport transport)
     : handler_(std::move(handler)), transport_(transport) {
-  signal(SIGPIPE, SIG_IGN);
-  listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
+  if (transport != Transport::kPlain && !TlsAvailable()) throw std::runtime_error("no TLS test server in this build");
+  StartSockets();
+  const Socket listener = socket(AF_INET, SOCK_STREAM, 0);
+  listen_fd_ = static_cast<std::intptr_t>(listener);
+#ifndef _WIN32  // on Windows the option would let another socket take the port
   int yes = 1;
-  setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listen_fd_, 16) != 0) {
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 16) != 0) {
     throw std::runtime_error("test server cannot listen");
   }
   socklen_t size = sizeof address;
-  getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &size);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
   port_ = ntohs(address.sin_port);
   thread_ = std::thread([this] { Serve(); });
 }
@@ -205,7 +268,7 @@ TestServer::TestServer(Handler handler, Transport transport)
 TestServer::~TestServer() {
   stop_ = true;
   thread_.join();
-  close(listen_fd_);
+  CloseSocket(static_cast<Socket>(listen_fd_));
 }
 
 std::string TestServer::Url(std::string_view path) const {
@@ -219,15 +282,15 @@ std::vector<RecordedRequest> TestServer::Requests() const {
 
 void TestServer::Serve() {
   while (!stop_) {
-    pollfd waiting{listen_fd_, POLLIN, 0};
-    if (poll(&waiting, 1, 50) <= 0) continue;
-    int fd = accept(listen_fd_, nullptr, nullptr);
-    if (fd >= 0) ServeConnection(fd);
+    pollfd waiting{static_cast<Socket>(listen_fd_), POLLIN, 0};
+    if (Poll(&waiting, 1, 50) <= 0) continue;
+    Socket fd = accept(static_cast<Socket>(listen_fd_), nullptr, nullptr);
+    if (fd != Socket(-1)) ServeConnection(static_cast<std::intptr_t>(fd));
   }
 }
 
-void TestServer::ServeConnection(int fd) {
-  Connection connection(fd, transport_);
+void TestServer::ServeConnection(std::intptr_t fd) {
+  Connection connection(static_cast<Socket>(fd), transport_);
   RecordedRequest request;
   if (!connection.Ok() || !ReadRequest(connection, request)) return;
   request.client_certificate_name = connection.PeerName();
@@ -243,6 +306,9 @@ void TestServer::ServeConnection(int fd) {
   connection.Write(reply.raw);
 }
 
+#if QXTXT_TEST_TLS
+bool TlsAvailable() { return true; }
+
 void WriteClientCertificate(const std::string& file_name, const std::string& name) {
   Credentials own = SelfSigned(name.c_str());
   FILE* file = std::fopen(file_name.c_str(), "w");
@@ -254,15 +320,24 @@ void WriteClientCertificate(const std::string& file_name, const std::string& nam
   EVP_PKEY_free(own.key);
 }
 
+#else
+bool TlsAvailable() { return false; }
+
+void WriteClientCertificate(const std::string&, const std::string&) {
+  throw std::runtime_error("no certificates in this build");
+}
+#endif
+
 int UnusedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  StartSockets();
+  Socket fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
   socklen_t size = sizeof address;
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
+  CloseSocket(fd);
   return ntohs(address.sin_port);
 }
 

@@ -5,10 +5,12 @@
 // each with the raw bytes its handler returns, after an optional delay, then
 // closes the connection. Connections are served one after the other on the
 // server's own thread; every read has a timeout, and destruction stops the
-// server at once.
+// server at once. TLS needs OpenSSL, which builds for Windows lack: there
+// TlsAvailable() is false and a TLS server cannot be made.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -62,17 +64,19 @@ class TestServer {
 
  private:
   void Serve();
-  void ServeConnection(int fd);
+  void ServeConnection(std::intptr_t fd);  // a socket of the system
 
   Handler handler_;
   Transport transport_;
-  int listen_fd_ = -1;
+  std::intptr_t listen_fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;
   std::vector<RecordedRequest> requests_;
   std::thread thread_;
 };
+
+bool TlsAvailable();
 
 // A loopback port on which nothing listens: connections are refused.
 int UnusedPort();

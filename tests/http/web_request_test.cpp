@@ -1,7 +1,6 @@
 #include "platform/web_request.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -63,7 +62,11 @@ TEST(WebRequest, LineBreaksInHeadersNeverReachTheWire) {
   EXPECT_EQ(request.LastError(), "");
   ASSERT_TRUE(request.Send());
   auto sent = server.Requests().at(0);
-  EXPECT_EQ(sent.Names().size(), 3u) << "Host, Accept and X-Fine only";
+  std::vector<std::string> names;
+  for (const std::string& name : sent.Names()) {
+    if (name != "Host" && name != "Accept" && name != "Connection") names.push_back(name);
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"X-Fine"}) << "the HTTP stack's own and X-Fine only";
   EXPECT_FALSE(sent.Has("X-Injected"));
   EXPECT_EQ(sent.Value("X-Fine"), "ok");
 }
@@ -176,6 +179,7 @@ TEST(WebRequest, AsyncSendRunsOnItsOwnThread) {
 }
 
 TEST(WebRequest, CertificatesAreCheckedUnlessOptionFourSaysOtherwise) {
+  if (!http_test::TlsAvailable()) GTEST_SKIP() << "no TLS test server in this build";
   TestServer server(Ok, http_test::Transport::kTls);
   WebRequest request;
   ASSERT_TRUE(request.Open("GET", server.Url("/secure"), false));
@@ -190,8 +194,9 @@ TEST(WebRequest, CertificatesAreCheckedUnlessOptionFourSaysOtherwise) {
 }
 
 TEST(WebRequest, PresentsTheClientCertificateGiven) {
+  if (!http_test::TlsAvailable()) GTEST_SKIP() << "no TLS test server in this build";
   TestServer server(Ok, http_test::Transport::kTlsWithClientCertificate);
-  const std::string pem = testing::TempDir() + "qxtxt-client-" + std::to_string(getpid()) + ".pem";
+  const std::string pem = testing::TempDir() + "qxtxt-client-" + std::to_string(server.Port()) + ".pem";
   http_test::WriteClientCertificate(pem, "qxtxt client");
   WebRequest request;
   ASSERT_TRUE(request.SetOption(kOptionSslErrorIgnoreFlags, kIgnoreAllCertificateErrors));

@@ -1,10 +1,10 @@
 #include "app/commands.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <fstream>
 
 #include "app/main_window.h"
@@ -130,7 +130,7 @@ class DroppedFileTest : public MainWindowTest {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   std::filesystem::path dir_ = [] {
-    auto dir = std::filesystem::temp_directory_path() / ("qxtxt-drop-" + std::to_string(::getpid()));
+    auto dir = std::filesystem::temp_directory_path() / ("qxtxt-drop-" + std::to_string(std::random_device()()));
     std::filesystem::create_directories(dir);
     return dir;
   }();

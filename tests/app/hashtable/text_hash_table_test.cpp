@@ -1,7 +1,9 @@
 #include "app/hashtable/text_hash_table.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -310,6 +312,7 @@ TEST(TextHashTable, CopiesMayBeDroppedOnManyThreads) {
   for (auto& thread : threads) thread.join();
 }
 
+#ifndef _WIN32  // the limit is an address-space rlimit
 // Under a small address-space limit the arena runs out of memory: the
 // operations that needed it fail and the table stays whole. Runs in a child
 // process so the limit binds nothing else.
@@ -355,6 +358,8 @@ TEST(TextHashTableDeathTest, RunningOutOfMemoryFailsTheOperation) {
 #endif
   EXPECT_EXIT(ExhaustTheArena(), testing::ExitedWithCode(0), "");
 }
+
+#endif
 
 }  // namespace
 }  // namespace hashtable

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <pthread.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -168,6 +170,7 @@ TEST(InMemoryToolkit, WorkersRunDetachedAndCanBeAwaited) {
   EXPECT_EQ(tk.ReadControlText(编辑框_提取_输出), "xxxx");
 }
 
+#ifndef _WIN32
 // Makes every thread started while it lives ask for a stack larger than the
 // address space, so that the system refuses to start it.
 class ThreadsCannotStart {
@@ -211,6 +214,7 @@ TEST(InMemoryToolkit, AWorkerThatCannotStartIsNotAwaited) {
   }
   EXPECT_FALSE(ran);
 }
+#endif  // Windows has no default thread attributes to make a start fail with
 
 }  // namespace
 }  // namespace toolkit

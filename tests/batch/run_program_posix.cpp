@@ -26,6 +26,8 @@ std::string DrainTerminal(int master) {
 
 }  // namespace
 
+bool TerminalAvailable() { return true; }
+
 ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& input, bool error_to_terminal) {
   char pattern[] = "/tmp/qxtxt-run-XXXXXX";
   const std::filesystem::path dir = mkdtemp(pattern);

@@ -1,0 +1,60 @@
+// One HTTP/1.1 exchange on the wire, the part of WebRequest that each
+// operating system does with its own HTTP stack (libcurl, WinHTTP).
+// WebRequest keeps the object's state, validates what callers give it and
+// converts texts; RunWebExchange only moves bytes.
+//
+// Contract: RunWebExchange blocks the calling thread until the exchange has
+// ended, failed or been cancelled, and fills `response`: on success the status
+// and the final response's status text, header lines (each ended by CR LF,
+// then an empty line) and body; on failure only `error`, a description. It
+// polls `cancel`, which another thread may set, and then fails with
+// "The operation was canceled". Any thread; several exchanges may run at once
+// on different threads. CheckWebUrl gives "" for an absolute http or https
+// URL and a description otherwise.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+struct WebExchangeRequest {
+  std::string method;    // as the caller wrote it
+  std::string wire_url;  // UTF-8, percent-encoded
+  std::vector<std::pair<std::string, std::string>> headers;  // in order; values UTF-8
+  std::vector<std::uint8_t> body;
+  bool has_body = false;
+  bool cancellable = false;  // another thread may set `cancel`
+  std::string user_agent;    // UTF-8; "" sends none
+  std::int32_t ssl_ignore_flags = 0;
+  bool follow_redirects = true;
+  std::int32_t max_redirects = 10;
+  int resolve_ms = 0, connect_ms = 60000, send_ms = 30000, receive_ms = 30000;
+  int proxy_setting = 0;
+  std::string proxy_server, proxy_bypass;  // UTF-8
+  bool server_credentials = false, proxy_credentials = false;
+  std::string server_user, server_password, proxy_user, proxy_password;  // UTF-8
+  std::string client_certificate;
+};
+
+struct WebExchangeResponse {
+  int status = 0;
+  std::string status_text;   // UTF-8
+  std::string header_lines;  // UTF-8
+  std::vector<std::uint8_t> body;
+  std::string error;  // "" after success
+};
+
+void RunWebExchange(const WebExchangeRequest& request, WebExchangeResponse& response,
+                    const std::atomic<bool>& cancel);
+
+std::string CheckWebUrl(const std::string& wire_url);
+
+// Shared by the exchanges: ASCII case-insensitive equality of header names.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace platform

@@ -1,0 +1,305 @@
+// The exchange over the WinHTTP C API, the only code of the tool that knows
+// it. Each exchange has a session, a connection and a request handle of its
+// own. The caller's headers are added in order before anything of WinHTTP's
+// own; credentials go out at once as Basic headers, as they do over libcurl,
+// rather than after a challenge. Texts cross WinHTTP as UTF-16: URLs and
+// header values are UTF-8 here and converted at this edge; response headers
+// arrive as WinHTTP widened their bytes and are narrowed back the same way.
+#include <windows.h>
+#include <winhttp.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "platform/code_page.h"
+#include "platform/web_exchange.h"
+#include "platform/web_request.h"
+
+namespace platform {
+namespace {
+
+constexpr char kCanceled[] = "The operation was canceled";
+
+std::wstring Wide(std::string_view utf8) {
+  std::u16string units = Utf8ToUtf16(utf8);
+  return std::wstring(units.begin(), units.end());
+}
+
+// WinHTTP widens header bytes one to one (ISO 8859-1); this undoes it.
+std::string Bytes(std::wstring_view widened) {
+  std::string bytes;
+  bytes.reserve(widened.size());
+  for (wchar_t c : widened) bytes.push_back(static_cast<char>(c & 0xFF));
+  return bytes;
+}
+
+std::string Base64(std::string_view bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t n = std::min<size_t>(3, bytes.size() - i);
+    unsigned value = 0;
+    for (size_t k = 0; k < 3; ++k) value = value << 8 | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0);
+    for (size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(value >> (18 - 6 * k)) & 63] : '=';
+  }
+  return out;
+}
+
+std::string DescribeError(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
+                                          FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      GetModuleHandleW(L"winhttp.dll"), code, 0, reinterpret_cast<wchar_t*>(&text), 0,
+                                      nullptr);
+  std::string message = "WinHTTP error " + std::to_string(code);
+  if (length > 0) {
+    std::u16string units(text, text + length);
+    std::string described = Utf16ToUtf8(units);
+    while (!described.empty() && (described.back() == '\n' || described.back() == '\r' || described.back() == ' ')) {
+      described.pop_back();
+    }
+    message += ": " + described;
+  }
+  LocalFree(text);
+  return message;
+}
+
+struct InternetHandle {
+  HINTERNET handle = nullptr;
+  ~InternetHandle() {
+    if (handle) WinHttpCloseHandle(handle);
+  }
+};
+
+int Limit(int ms) { return ms <= 0 ? -1 : ms; }
+
+class WinHttpExchange {
+ public:
+  WinHttpExchange(const WebExchangeRequest& request, WebExchangeResponse& response, const std::atomic<bool>& cancel)
+      : request_(request), response_(response), cancel_(cancel) {}
+
+  void Run() {
+    if (!request_.client_certificate.empty()) return Fail("Client certificates from PEM files are not supported on Windows");
+    std::thread watcher;
+    if (request_.cancellable) watcher = std::thread([this] { CloseWhenCanceled(); });
+    const bool done = Exchange();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+    }
+    changed_.notify_all();
+    if (watcher.joinable()) watcher.join();
+    if (!done) Fail(cancel_ ? kCanceled : error_);
+  }
+
+ private:
+  void Fail(std::string why) {
+    response_ = WebExchangeResponse();
+    response_.error = std::move(why);
+  }
+
+  bool Failed(std::string why = {}) {
+    error_ = why.empty() ? DescribeError(GetLastError()) : std::move(why);
+    return false;
+  }
+
+  // Closing the request handle makes the call blocked on it return.
+  void CloseWhenCanceled() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!finished_ && !cancel_) changed_.wait_for(lock, std::chrono::milliseconds(20));
+    if (!finished_ && request_handle_.handle) {
+      WinHttpCloseHandle(request_handle_.handle);
+      request_handle_.handle = nullptr;
+    }
+  }
+
+  HINTERNET Request() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return request_handle_.handle;
+  }
+
+  bool Open() {
+    const std::wstring agent = Wide(request_.user_agent);
+    DWORD access = WINHTTP_ACCESS_TYPE_DEFAULT_PROXY;
+    std::wstring proxy = WINHTTP_NO_PROXY_NAME, bypass = WINHTTP_NO_PROXY_BYPASS;
+    if (request_.proxy_setting == kProxyDirect) access = WINHTTP_ACCESS_TYPE_NO_PROXY;
+    if (request_.proxy_setting == kProxyNamed) {
+      access = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+      proxy = Wide(request_.proxy_server);
+      bypass = Wide(request_.proxy_bypass);
+    }
+    session_.handle = WinHttpOpen(agent.empty() ? nullptr : agent.c_str(), access,
+                                  proxy.empty() ? WINHTTP_NO_PROXY_NAME : proxy.c_str(),
+                                  bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), 0);
+    if (!session_.handle) return Failed();
+    const WebExchangeRequest& r = request_;
+    if (!WinHttpSetTimeouts(session_.handle, Limit(r.resolve_ms), Limit(r.connect_ms), Limit(r.send_ms),
+                            Limit(r.receive_ms))) {
+      return Failed();
+    }
+    return true;
+  }
+
+  bool Connect(const URL_COMPONENTS& parts, const std::wstring& host) {
+    connection_.handle = WinHttpConnect(session_.handle, host.c_str(), parts.nPort, 0);
+    if (!connection_.handle) return Failed();
+    const std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength + parts.dwExtraInfoLength);
+    const std::wstring verb = Wide(request_.method);
+    const DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
+    // "Accept: */*" unless the caller gives an Accept header, as libcurl does.
+    const wchar_t* any_type[] = {L"*/*", nullptr};
+    HINTERNET handle = WinHttpOpenRequest(connection_.handle, verb.c_str(), path.empty() ? L"/" : path.c_str(), nullptr,
+                                          WINHTTP_NO_REFERER, HasHeader("Accept") ? WINHTTP_DEFAULT_ACCEPT_TYPES : any_type,
+                                          flags | WINHTTP_FLAG_ESCAPE_DISABLE);
+    if (!handle) return Failed();
+    std::lock_guard<std::mutex> lock(mutex_);
+    request_handle_.handle = handle;
+    return true;
+  }
+
+  bool Configure() {
+    HINTERNET request = Request();
+    DWORD redirects = request_.follow_redirects ? WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP
+                                                : WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof redirects);
+    DWORD hops = static_cast<DWORD>(request_.max_redirects);
+    WinHttpSetOption(request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &hops, sizeof hops);
+    DWORD security = static_cast<DWORD>(request_.ssl_ignore_flags) &
+                     (SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE |
+                      SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID);
+    if (security != 0) WinHttpSetOption(request, WINHTTP_OPTION_SECURITY_FLAGS, &security, sizeof security);
+    for (const auto& [name, value] : request_.headers) {
+      if (!AddHeader(name, value)) return false;
+    }
+    if (request_.server_credentials && !HasHeader("Authorization")) {
+      if (!AddHeader("Authorization", "Basic " + Base64(request_.server_user + ":" + request_.server_password))) return false;
+    }
+    if (request_.proxy_credentials && request_.proxy_setting == kProxyNamed && !HasHeader("Proxy-Authorization")) {
+      if (!AddHeader("Proxy-Authorization", "Basic " + Base64(request_.proxy_user + ":" + request_.proxy_password))) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool HasHeader(std::string_view name) const {
+    for (const auto& [n, v] : request_.headers) {
+      if (EqualsIgnoringCase(n, name)) return true;
+    }
+    return false;
+  }
+
+  bool AddHeader(const std::string& name, const std::string& value) {
+    const std::wstring line = Wide(name + ": " + value);
+    if (!WinHttpAddRequestHeaders(Request(), line.c_str(), DWORD(line.size()), WINHTTP_ADDREQ_FLAG_ADD)) return Failed();
+    return true;
+  }
+
+  bool Exchange() {
+    const std::wstring url = Wide(request_.wire_url);
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof parts;
+    parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = DWORD(-1);
+    if (!WinHttpCrackUrl(url.c_str(), DWORD(url.size()), 0, &parts)) return Failed();
+    const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+    if (!Open() || !Connect(parts, host) || !Configure()) return false;
+    if (cancel_) return false;
+    void* body = request_.body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<std::uint8_t*>(request_.body.data());
+    const DWORD size = static_cast<DWORD>(request_.body.size());
+    if (!WinHttpSendRequest(Request(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, body, size, size, 0)) return Failed();
+    if (!WinHttpReceiveResponse(Request(), nullptr)) return Failed();
+    return ReadHeaders() && ReadBody();
+  }
+
+  std::wstring QueryText(DWORD what) {
+    DWORD bytes = 0;
+    WinHttpQueryHeaders(Request(), what, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &bytes, WINHTTP_NO_HEADER_INDEX);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return L"";
+    std::wstring text(bytes / sizeof(wchar_t), L'\0');
+    if (!WinHttpQueryHeaders(Request(), what, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &bytes, WINHTTP_NO_HEADER_INDEX)) {
+      return L"";
+    }
+    text.resize(bytes / sizeof(wchar_t));
+    return text;
+  }
+
+  bool ReadHeaders() {
+    DWORD status = 0, size = sizeof status;
+    if (!WinHttpQueryHeaders(Request(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                             &status, &size, WINHTTP_NO_HEADER_INDEX)) {
+      return Failed();
+    }
+    response_.status = static_cast<int>(status);
+    response_.status_text = Bytes(QueryText(WINHTTP_QUERY_STATUS_TEXT));
+    std::string raw = Bytes(QueryText(WINHTTP_QUERY_RAW_HEADERS_CRLF));
+    const size_t first_line_end = raw.find("\r\n");
+    response_.header_lines = first_line_end == std::string::npos ? "" : raw.substr(first_line_end + 2);
+    if (!response_.header_lines.ends_with("\r\n\r\n")) response_.header_lines += "\r\n";
+    return true;
+  }
+
+  bool ReadBody() {
+    std::vector<std::uint8_t>& body = response_.body;
+    for (;;) {
+      DWORD available = 0;
+      if (!WinHttpQueryDataAvailable(Request(), &available)) return Failed();
+      if (available == 0) break;
+      const size_t at = body.size();
+      try {
+        body.resize(at + available);
+      } catch (const std::bad_alloc&) {
+        return Failed("The response is too large for the memory available");
+      }
+      DWORD read = 0;
+      if (!WinHttpReadData(Request(), body.data() + at, available, &read)) return Failed();
+      body.resize(at + read);
+      if (read == 0) break;
+    }
+    return BodyComplete();
+  }
+
+  // A connection closed mid-body ends the data early without an error.
+  bool BodyComplete() {
+    DWORD expected = 0, size = sizeof expected;
+    if (WinHttpQueryHeaders(Request(), WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                            &expected, &size, WINHTTP_NO_HEADER_INDEX) &&
+        request_.method != "HEAD" && response_.body.size() < expected) {
+      return Failed("The connection closed before the whole body arrived");
+    }
+    return true;
+  }
+
+  const WebExchangeRequest& request_;
+  WebExchangeResponse& response_;
+  const std::atomic<bool>& cancel_;
+  InternetHandle session_, connection_, request_handle_;
+  std::string error_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool finished_ = false;
+};
+
+}  // namespace
+
+void RunWebExchange(const WebExchangeRequest& request, WebExchangeResponse& response,
+                    const std::atomic<bool>& cancel) {
+  WinHttpExchange(request, response, cancel).Run();
+}
+
+std::string CheckWebUrl(const std::string& wire_url) {
+  const std::wstring url = Wide(wire_url);
+  URL_COMPONENTS parts{};
+  parts.dwStructSize = sizeof parts;
+  parts.dwSchemeLength = parts.dwHostNameLength = DWORD(-1);
+  if (!WinHttpCrackUrl(url.c_str(), DWORD(url.size()), 0, &parts)) return "The URL is invalid: " + DescribeError(GetLastError());
+  if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) {
+    return "The URL does not use a supported scheme (http or https)";
+  }
+  if (parts.dwHostNameLength == 0) return "The URL is invalid: it names no host";
+  return "";
+}
+
+}  // namespace platform
