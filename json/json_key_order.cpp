@@ -42,11 +42,19 @@ int CompareCase(std::u16string_view a, std::u16string_view b) {
   }
 }
 
+size_t IgnoredCount(std::u16string_view key) {
+  size_t count = 0;
+  for (char16_t c : key) count += IsIgnored(c);
+  return count;
+}
+
 }  // namespace
 
 int CompareKeys(std::u16string_view a, std::u16string_view b) {
   if (int primary = ComparePrimary(a, b)) return primary;
   if (int by_case = CompareCase(a, b)) return by_case;
+  const size_t ignored_a = IgnoredCount(a), ignored_b = IgnoredCount(b);
+  if (ignored_a != ignored_b) return ignored_a < ignored_b ? -1 : 1;
   return a.compare(b);
 }
 

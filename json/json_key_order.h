@@ -7,7 +7,8 @@
 //     units beyond ASCII follow all of them in code unit order.
 //  2. Keys equal so far: at the first letter that differs only in case, the
 //     lowercase letter comes first ("a" < "A" < "b").
-//  3. Still equal: code unit order, so distinct keys never compare equal and
+//  3. Still equal: the key with fewer "-" and "'" first ("coop" < "co-op").
+//  4. Still equal: code unit order, so distinct keys never compare equal and
 //     the order is total.
 // Collation rules of particular languages (for example ordering Chinese keys
 // by their reading) are not applied.

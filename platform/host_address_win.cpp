@@ -1,5 +1,6 @@
 // Winsock needs WSAStartup before the resolver may be used; the process keeps
-// it for its lifetime.
+// it for its lifetime. An empty name is refused here: Windows would resolve
+// it to this machine, where the resolver of Linux finds nothing.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -21,7 +22,7 @@ bool StartWinsockOnce() {
 }  // namespace
 
 std::string ResolveHostAddress(std::string_view host) {
-  if (!StartWinsockOnce()) return "";
+  if (host.empty() || !StartWinsockOnce()) return "";
   addrinfo hints{};
   hints.ai_family = AF_INET;
   addrinfo* found = nullptr;

@@ -124,7 +124,7 @@ class WinHttpExchange {
   bool Open() {
     const std::wstring agent = Wide(request_.user_agent);
     DWORD access = WINHTTP_ACCESS_TYPE_DEFAULT_PROXY;
-    std::wstring proxy = WINHTTP_NO_PROXY_NAME, bypass = WINHTTP_NO_PROXY_BYPASS;
+    std::wstring proxy, bypass;
     if (request_.proxy_setting == kProxyDirect) access = WINHTTP_ACCESS_TYPE_NO_PROXY;
     if (request_.proxy_setting == kProxyNamed) {
       access = WINHTTP_ACCESS_TYPE_NAMED_PROXY;

@@ -18,12 +18,13 @@ namespace json {
 namespace {
 
 // Symbols, digits, letters with lowercase before uppercase, "-" and "'"
-// left out at first, then units beyond ASCII.
+// left out at first and then put after the same key without them, then
+// units beyond ASCII.
 const std::vector<std::u16string> kKeysInOrder = {
     u"",      u"$",      u"$a",   u"@id",  u"_",    u"_a",   u"0",     u"01",   u"1",     u"10",
     u"2",     u"9",      u"a",    u"A",    u"a1",   u"a10",   u"a2",    u"aa",   u"aA",    u"Aa",
-    u"AA",    u"a'b",    u"a-b",  u"ab",  u"aB",   u"Ab",    u"AB",    u"abc",  u"b",     u"B",
-    u"co-op", u"coop",   u"key",  u"Key",  u"KEY",  u"keys",  u"z",     u"Z",    u"\u4e2d", u"\u4e2d\u6587",
+    u"AA",    u"ab",     u"a'b",  u"a-b",  u"aB",   u"Ab",    u"AB",    u"abc",  u"b",     u"B",
+    u"coop",  u"co-op",   u"key",  u"Key",  u"KEY",  u"keys",  u"z",     u"Z",    u"\u4e2d", u"\u4e2d\u6587",
 };
 
 int Sign(int value) { return (value > 0) - (value < 0); }
