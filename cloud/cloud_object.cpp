@@ -226,11 +226,11 @@ void CloudObject::AddNumber(std::string_view key, double value) {
   data_.GetMember(kRoot, key).Append(kRoot, json::JsonDocument::NewReal(value));
 }
 
+void CloudObject::SetEmptyArray(std::string_view key) { SetMemberOf(key, json::JsonDocument::NewArray()); }
+
 void CloudObject::AddText(std::string_view key, std::string_view text) {
   data_.GetMember(kRoot, key).Append(kRoot, json::JsonDocument::NewString(text));
 }
-
-void CloudObject::SetEmptyArray(std::string_view key) { SetMemberOf(key, json::JsonDocument::NewArray()); }
 
 bool CloudObject::Fetch(text::Text& errorText) {
   const text::Text objectId = TextIfPresent(data_, kObjectId);

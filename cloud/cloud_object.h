@@ -115,8 +115,8 @@ class CloudObject {
   // Member `key` becomes an array (if it is not one) and gets the value at
   // its end.
   void AddNumber(std::string_view key, double value);
-  void AddText(std::string_view key, std::string_view text);
   void SetEmptyArray(std::string_view key);
+  void AddText(std::string_view key, std::string_view text);
 
   // GET "/classes/<class>/<id>" merged into the document. No objectId:
   // false, nothing sent, errorText untouched.
