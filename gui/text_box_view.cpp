@@ -26,6 +26,7 @@ namespace {
 
 constexpr size_t kCatchUpChunk = 256 << 10;  // bytes learnt per model visit
 constexpr qint64 kSliceMs = 8;            // the longest a slice of learning runs
+constexpr int kRepaintAfterMs = 4;        // when a worker held the text during a paint
 constexpr int kSlicePauseMs = 1;          // lets paint and input events in between
 constexpr size_t kIndexAtOnce = 1 << 20;  // larger edits are learnt in slices
 constexpr qsizetype kLargePaste = 1 << 20;  // characters: converted in the background
@@ -523,7 +524,7 @@ void TextBoxView::PaintLine(QPainter& painter, size_t line, int top) {
   const size_t read_from = from - start <= kShortLine ? start : from - kLookBack;
   std::optional<std::string> bytes = Read(read_from, to, false);
   if (!bytes) {  // a worker copies the text right now: paint again shortly
-    QTimer::singleShot(kSlicePauseMs * 4, viewport(), qOverload<>(&QWidget::update));
+    QTimer::singleShot(kRepaintAfterMs, viewport(), qOverload<>(&QWidget::update));
     return;
   }
   const size_t shown_from = CharStartIn(*bytes, std::min(from - read_from, bytes->size()));
