@@ -77,8 +77,8 @@ std::vector<std::string> SeparatorArgs(const Settings& s) {
 class BatchProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qxtxt-batch-test-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    dir_ = std::filesystem::temp_directory_path() / ("qxtxt-batch-test-" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 

@@ -26,7 +26,7 @@ def field(rng):
         return "".join(rng.choice(HANZI) for _ in range(rng.randint(1, 4)))
     if kind < 0.8:
         return "".join(rng.choice("abcdefghijklmnopqrstuvwxyz@.") for _ in range(rng.randint(3, 12)))
-    return rng.choice(["", " ", "2020/01/24", "€", "１２３"])
+    return rng.choice(["", " ", "2020/01/24", "·", "１２３"])
 
 
 def records(rng, lines, keys):
@@ -60,11 +60,11 @@ def main():
     rng = random.Random(20261212)
     keys = [str(13800000000 + n) for n in range(options.lines // 2)]
     with tempfile.TemporaryDirectory(prefix="qxtxt-peer-") as work:
-        write(os.path.join(work, "gbk.txt"), records(rng, options.lines, []), "gbk", "\r\n")
+        write(os.path.join(work, "gbk.txt"), records(rng, options.lines, []), "cp936", "\r\n")
         write(os.path.join(work, "utf8.txt"), records(rng, options.lines, []), "utf-8", "\n")
         write(os.path.join(work, "utf16.txt"), records(rng, options.lines // 4, []), "utf-16", "\r\n")
-        write(os.path.join(work, "text1.txt"), records(rng, options.lines, keys), "gbk", "\r\n")
-        write(os.path.join(work, "text2.txt"), records(rng, options.lines, keys), "gbk", "\n")
+        write(os.path.join(work, "text1.txt"), records(rng, options.lines, keys), "cp936", "\r\n")
+        write(os.path.join(work, "text2.txt"), records(rng, options.lines, keys), "cp936", "\n")
         runs = [
             ["extract", "gbk.txt"],
             ["extract", "-c", "1,3,5-7,10", "-n", ",", "gbk.txt"],
