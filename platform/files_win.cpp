@@ -1,9 +1,12 @@
 // Paths go to the system as UTF-16 (_wfopen), so that any name opens whatever
 // the ANSI code page is; the standard streams are put into binary mode, or
 // the C library would turn every LF written into CR LF and back on reading.
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include "platform/code_page.h"
 #include "platform/file_system.h"
@@ -17,7 +20,13 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
     errno = EINVAL;
     return nullptr;
   }
-  return _wfopen(reinterpret_cast<const wchar_t*>(wide_path.c_str()), reinterpret_cast<const wchar_t*>(wide_mode.c_str()));
+  const auto* name = reinterpret_cast<const wchar_t*>(wide_path.c_str());
+  std::FILE* file = _wfopen(name, reinterpret_cast<const wchar_t*>(wide_mode.c_str()));
+  // Windows refuses to open a folder with "permission denied"; say what it is,
+  // as Linux does.
+  const DWORD attributes = file ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(name);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) errno = EISDIR;
+  return file;
 }
 
 std::FILE* ByteStream(std::FILE* stream) {

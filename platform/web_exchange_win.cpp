@@ -192,8 +192,9 @@ class WinHttpExchange {
     return false;
   }
 
+  // An empty value goes out as "Name:", as over libcurl.
   bool AddHeader(const std::string& name, const std::string& value) {
-    const std::wstring line = Wide(name + ": " + value);
+    const std::wstring line = Wide(value.empty() ? name + ":" : name + ": " + value);
     if (!WinHttpAddRequestHeaders(Request(), line.c_str(), DWORD(line.size()), WINHTTP_ADDREQ_FLAG_ADD)) return Failed();
     return true;
   }
@@ -299,6 +300,13 @@ std::string CheckWebUrl(const std::string& wire_url) {
     return "The URL does not use a supported scheme (http or https)";
   }
   if (parts.dwHostNameLength == 0) return "The URL is invalid: it names no host";
+  // WinHTTP reads a port that is not a number as the default one.
+  const std::wstring after_host(parts.lpszHostName + parts.dwHostNameLength);
+  if (after_host.starts_with(L":")) {
+    const size_t end = after_host.find_first_of(L"/?#");
+    const std::wstring port = after_host.substr(1, end == std::wstring::npos ? std::wstring::npos : end - 1);
+    if (port.empty() || port.find_first_not_of(L"0123456789") != std::wstring::npos) return "The URL is invalid: bad port number";
+  }
   return "";
 }
 
