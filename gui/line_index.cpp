@@ -9,6 +9,7 @@ namespace {
 // Calls `found` with the offset just past every LF in `bytes`.
 template <typename Found>
 void ForEachLineStart(std::string_view bytes, Found found) {
+  if (bytes.empty()) return;  // an empty view may have no data pointer, which memchr must not get
   const char* end = bytes.data() + bytes.size();
   for (const char* p = bytes.data(); (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p))));) {
     ++p;
