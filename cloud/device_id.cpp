@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/md5.h"
+#include "platform/digest.h"
 
 namespace cloud {
 

@@ -8,7 +8,7 @@
 #include "platform/ata_serial.h"
 #include "platform/device_facts.h"
 #include "platform/host_address.h"
-#include "platform/md5.h"
+#include "platform/digest.h"
 
 namespace {
 

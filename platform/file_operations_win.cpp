@@ -1,0 +1,41 @@
+// Paths are UTF-8 in the tool and UTF-16 at the system.
+#include <windows.h>
+
+#include "platform/code_page.h"
+#include "platform/file_operations.h"
+
+namespace platform {
+
+namespace {
+
+std::wstring Wide(const std::string& utf8) {
+  const std::u16string wide = Utf8ToUtf16(utf8);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool DeleteFile(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }
+
+// Without MOVEFILE_REPLACE_EXISTING a move never replaces a file; a running
+// program may be renamed, which is what lets the update move it aside.
+bool RenameFile(const std::string& from, const std::string& to) {
+  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), 0) != 0;
+}
+
+bool CopyFile(const std::string& from, const std::string& to) {
+  if (CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE)) return true;
+  DeleteFileW(Wide(to).c_str());
+  return false;
+}
+
+// Windows keeps no permission bits a program needs to run.
+bool CopyPermissions(const std::string& from, const std::string& to) { return FileExists(from) && FileExists(to); }
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  return std::string(folder) + "\\" + std::string(name);
+}
+
+}  // namespace platform
