@@ -3,7 +3,7 @@
 #include "app/jobs/extract_columns.h"
 #include "app/jobs/merge_texts.h"
 #include "app/text/text_encoding.h"
-#include "app/toolkit/main_window_controls.h"
+#include "app/windows/main_window_controls.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
 

@@ -2,11 +2,12 @@
 
 #include "app/commands.h"
 #include "app/process_state.h"
-#include "app/toolkit/main_window_controls.h"
+#include "app/promotion.h"
+#include "app/windows/main_window_controls.h"
 #include "cloud/cloud_settings.h"
-#include "cloud/remote_config.h"
 #include "platform/code_page.h"
 #include "qxtxt/build_config.h"
+#include "update/update_check.h"
 
 namespace app {
 
@@ -19,10 +20,8 @@ void OnMainWindowCreated(toolkit::Toolkit& toolkit) {
   toolkit.WriteControlText(MainWindow, platform::Utf8ToCp936("穹溪文本处理工具 V") + text::Decimal(process.version));
   cloud::QXInit("10001", "", process.version, process.appKey,
                 cloud::ServerUrlOfHost(build_config::kServiceHost));
-  // The update check replaces the configuration with the service's and may
-  // end the process here; the promotion texts follow it, before the drop
-  // registrations.
-  cloud::RemoteConfig() = cloud::FetchRemoteConfig();
+  update::CheckForUpdate(toolkit, kWindow);
+  FillPromotion(toolkit);
   RegisterFileDrops(toolkit);
 }
 
@@ -36,6 +35,7 @@ void HandleMainWindowEvent(toolkit::Toolkit& toolkit, toolkit::ControlId control
       {按钮8, RunMergeSample},      {按钮3, ClearExtractInput},   {按钮1, ClearExtractOutput},
       {按钮2, CopyExtractOutput},   {按钮6, ClearMergeInput1},    {按钮7, ClearMergeInput2},
       {按钮11, ClearMergeOutput},   {按钮10, CopyMergeOutput},    {编辑框_提取_输入, ClearExtractStatus},
+      {透明标签10, OpenPromotion},  {透明标签11, OpenPromotion},
   };
   for (const Binding& binding : kCommands) {
     if (binding.control == control) return binding.command(toolkit);

@@ -1,9 +1,10 @@
 // The behaviour of MainWindow: its created event and its event handler.
 //
-// Both toolkits create the window from main_window::Spec(); the front end
-// then calls OnMainWindowCreated once, on the user-interface thread, before
-// the window takes input, and hands every control event to
-// HandleMainWindowEvent on that thread.
+// The toolkit raises the created event once, on the user-interface thread,
+// before the window takes input (OnMainWindowCreated: title, cloud client,
+// update check, promotion texts, file drops; the update check may end the
+// process), and every control event goes to HandleMainWindowEvent on that
+// thread.
 #pragma once
 
 #include <string_view>

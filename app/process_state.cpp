@@ -5,6 +5,7 @@
 #include "cloud/cloud_settings.h"
 #include "cloud/remote_config.h"
 #include "platform/process.h"
+#include "update/update_check.h"
 
 namespace app {
 
@@ -23,6 +24,7 @@ void ReleaseProcessState() {
   Process() = ProcessState{};
   cloud::RemoteConfig().reset();
   cloud::ReleaseSettings();
+  update::ReleasePendingUpdate();
 }
 
 }  // namespace app

@@ -10,7 +10,7 @@
 #include "app/jobs/merge_texts.h"
 #include "app/text/text_encoding.h"
 #include "app/toolkit/line_ends.h"
-#include "app/toolkit/main_window_controls.h"
+#include "app/windows/main_window_controls.h"
 #include "batch/batch_options.h"
 #include "batch/batch_toolkit.h"
 #include "platform/files.h"
@@ -58,7 +58,7 @@ std::optional<text::Text> LoadInput(const std::string& path) {
 // Ticks the ten check boxes from tag `first_tag` on as `columns` says.
 void TickRow(toolkit::Toolkit& toolkit, int first_tag, const std::bitset<11>& columns) {
   for (int n = 1; n <= 10; ++n) {
-    toolkit::TaggedControl box = toolkit.FindControlByTag(toolkit::WindowId::kMainWindow, first_tag + n - 1);
+    toolkit::TaggedControl box = toolkit.FindControlByTag(main_window::kWindow, first_tag + n - 1);
     toolkit.SetTicked(box.control, columns[size_t(n)]);
   }
 }

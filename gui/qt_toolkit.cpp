@@ -4,11 +4,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -21,7 +23,6 @@
 #include <QWebEngineView>
 #endif
 
-#include "app/toolkit/main_window_controls.h"
 #include "gui/qt_text.h"
 #include "gui/text_box_view.h"
 
@@ -31,6 +32,7 @@ using toolkit::ControlEvent;
 using toolkit::ControlId;
 using toolkit::ControlKind;
 using toolkit::ControlSpec;
+using toolkit::WindowId;
 
 namespace {
 
@@ -52,6 +54,19 @@ class PressFilter : public QObject {
   std::function<void()> pressed_;
 };
 
+// Ends a window's modal run when the window is closed.
+class CloseFilter : public QObject {
+ public:
+  CloseFilter(QObject* parent, std::function<void()> closed) : QObject(parent), closed_(std::move(closed)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close) closed_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> closed_;
+};
+
 QString Caption(const ControlSpec& spec) {
   return QString::fromUtf8(reinterpret_cast<const char*>(spec.text.data()), qsizetype(spec.text.size()));
 }
@@ -69,28 +84,44 @@ QWidget* MakeWebView(QWidget* parent) {
 
 }  // namespace
 
-QtToolkit::QtToolkit() {
-  const auto& controls = MainModel().Spec().controls;
-  widgets_.resize(controls.size());
-  BuildWidgets();
-  MainModel().AttachView(this);
-  for (size_t i = 0; i < controls.size(); ++i) Apply(ControlId{toolkit::WindowId::kMainWindow, uint16_t(i)});
+QtToolkit::QtToolkit(toolkit::WindowList windows) : InMemoryToolkit(windows) {
+  widgets_.resize(windows.size());
+  for (size_t w = 0; w < windows.size(); ++w) {
+    BuildWindow(WindowId(w));
+    Model(WindowId(w)).AttachView(this);
+  }
+  ForEachControl([this](ControlId id) { Apply(id); });
   SyncAll();
 }
 
 QtToolkit::~QtToolkit() {
-  MainModel().AttachView(nullptr);
-  delete window_;
+  for (size_t w = 0; w < widgets_.size(); ++w) {
+    Model(WindowId(w)).AttachView(nullptr);
+    delete widgets_[w][0].data();
+  }
 }
 
-void QtToolkit::BuildWidgets() {
-  const auto& controls = MainModel().Spec().controls;
+template <typename Visit>
+void QtToolkit::ForEachControl(Visit visit) {
+  for (size_t w = 0; w < widgets_.size(); ++w) {
+    for (size_t i = 0; i < widgets_[w].size(); ++i) visit(ControlId{WindowId(w), uint16_t(i)});
+  }
+}
+
+QWidget* QtToolkit::Window(WindowId window) const { return widgets_[size_t(window)][0]; }
+
+QWidget* QtToolkit::Widget(ControlId control) const { return widgets_[size_t(control.window)][control.index]; }
+
+void QtToolkit::BuildWindow(WindowId window) {
+  const auto& controls = Model(window).Spec().controls;
+  std::vector<QPointer<QWidget>>& widgets = widgets_[size_t(window)];
+  widgets.resize(controls.size());
   for (size_t i = 0; i < controls.size(); ++i) {
-    ControlId id{toolkit::WindowId::kMainWindow, uint16_t(i)};
+    ControlId id{window, uint16_t(i)};
     const ControlSpec& spec = controls[i];
-    QWidget* parent = spec.parent < 0 ? nullptr : widgets_[spec.parent].data();
+    QWidget* parent = spec.parent < 0 ? nullptr : widgets[spec.parent].data();
     QWidget* widget = MakeWidget(id, parent);
-    widgets_[i] = widget;
+    widgets[i] = widget;
     if (!widget) continue;
     if (spec.kind == ControlKind::kTabPage) {
       static_cast<QTabWidget*>(parent)->addTab(widget, Caption(spec));
@@ -99,16 +130,16 @@ void QtToolkit::BuildWidgets() {
     }
     ConnectUserInput(id, widget);
   }
-  window_ = widgets_[0];
-  QFont font = window_->font();
+  QWidget* top = widgets[0];
+  QFont font = top->font();
   font.setPointSize(9);  // the size the control places were made for
-  window_->setFont(font);
+  top->setFont(font);
   const auto& place = controls[0].place;
-  window_->setGeometry(place.left, place.top, place.width, place.height);
+  top->setGeometry(place.left, place.top, place.width, place.height);
 }
 
 QWidget* QtToolkit::MakeWidget(ControlId control, QWidget* parent) {
-  const ControlSpec& spec = MainModel().SpecOf(control);
+  const ControlSpec& spec = ModelOf(control).SpecOf(control);
   switch (spec.kind) {
     case ControlKind::kWindow:
       return new QWidget(nullptr);
@@ -141,18 +172,23 @@ QWidget* QtToolkit::MakeWidget(ControlId control, QWidget* parent) {
         if (spec.style & toolkit::kCentred) line->setAlignment(Qt::AlignCenter);
         return line;
       }
-      return new TextBoxView(MainModel(), control, parent);
+      auto* box = new TextBoxView(ModelOf(control), control, parent);
+      box->read_only = spec.style & toolkit::kReadOnly;
+      if (spec.style & toolkit::kVerticalOnly) box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      return box;
     }
     case ControlKind::kDropObject:
       return nullptr;
     case ControlKind::kWebView:
       return MakeWebView(parent);
+    case ControlKind::kProgressBar:
+      return new QProgressBar(parent);
   }
   return nullptr;
 }
 
 void QtToolkit::ConnectUserInput(ControlId control, QWidget* widget) {
-  const ControlSpec& spec = MainModel().SpecOf(control);
+  const ControlSpec& spec = ModelOf(control).SpecOf(control);
   auto raise = [this, control] { RaiseEvent(control); };
   switch (spec.kind) {
     case ControlKind::kButton:
@@ -160,11 +196,11 @@ void QtToolkit::ConnectUserInput(ControlId control, QWidget* widget) {
       break;
     case ControlKind::kCheckBox:
       connect(static_cast<QCheckBox*>(widget), &QCheckBox::clicked, this,
-              [this, control](bool ticked) { MainModel().SetTicked(control, ticked); });
+              [this, control](bool ticked) { ModelOf(control).SetTicked(control, ticked); });
       break;
     case ControlKind::kRadioButton:
       connect(static_cast<QRadioButton*>(widget), &QRadioButton::clicked, this,
-              [this, control] { MainModel().SetTicked(control, true); });
+              [this, control] { ModelOf(control).SetTicked(control, true); });
       break;
     case ControlKind::kLabel:
       if (spec.event == ControlEvent::kLeftMousePressed) widget->installEventFilter(new PressFilter(widget, raise));
@@ -174,7 +210,7 @@ void QtToolkit::ConnectUserInput(ControlId control, QWidget* widget) {
         // Stored at once, without the edited mark: a worker that saw the mark
         // would ask for a sync from a widget that keeps no pending edit.
         connect(line, &QLineEdit::textEdited, this,
-                [this, control](const QString& text) { MainModel().WriteText(control, FromQString(text)); });
+                [this, control](const QString& text) { ModelOf(control).WriteText(control, FromQString(text)); });
       } else {
         auto* box = static_cast<TextBoxView*>(widget);
         box->edited = [this, control, event = spec.event] {
@@ -199,18 +235,46 @@ void QtToolkit::ConnectUserInput(ControlId control, QWidget* widget) {
   }
 }
 
-void QtToolkit::Show() {
-  window_->show();
+void QtToolkit::ShowWindow(WindowId window) {
+  std::vector<QPointer<QWidget>>& widgets = widgets_[size_t(window)];
+  widgets[0]->show();
   // Page places count from the tab control's corner, tab headers included;
   // Qt counts from below the headers, so move page children by the offset.
-  const auto& controls = MainModel().Spec().controls;
+  const auto& controls = Model(window).Spec().controls;
   for (size_t i = 0; i < controls.size(); ++i) {
     const ControlSpec& spec = controls[i];
-    if (!widgets_[i] || spec.parent < 0 || controls[spec.parent].kind != ControlKind::kTabPage) continue;
-    QWidget* page = widgets_[spec.parent];
-    QPoint origin = page->mapTo(widgets_[controls[spec.parent].parent], QPoint(0, 0));
-    widgets_[i]->move(spec.place.left - origin.x(), spec.place.top - origin.y());
+    if (!widgets[i] || spec.parent < 0 || controls[spec.parent].kind != ControlKind::kTabPage) continue;
+    QWidget* page = widgets[spec.parent];
+    QPoint origin = page->mapTo(widgets[controls[spec.parent].parent], QPoint(0, 0));
+    widgets[i]->move(spec.place.left - origin.x(), spec.place.top - origin.y());
   }
+}
+
+void QtToolkit::RunMainWindow(WindowId window) {
+  ShowWindow(window);
+  RaiseWindowEvent(window, ControlEvent::kCreated);
+  QApplication::exec();
+  RaiseWindowEvent(window, ControlEvent::kDestroyed);
+}
+
+void QtToolkit::RunModalWindow(WindowId window, WindowId owner) {
+  QWidget* dialog = Window(window);
+  const QRect place = dialog->geometry();
+  dialog->setParent(Window(owner), Qt::Dialog);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->setGeometry(place);
+  QEventLoop loop;
+  auto* filter = new CloseFilter(dialog, [&loop] { loop.quit(); });
+  dialog->installEventFilter(filter);
+  ShowWindow(window);
+  RaiseWindowEvent(window, ControlEvent::kCreated);
+  loop.exec();
+  delete filter;
+  RaiseWindowEvent(window, ControlEvent::kDestroyed);
+}
+
+void QtToolkit::CloseWindow(WindowId window) {
+  RunOnUiThread([this, window] { Window(window)->close(); });
 }
 
 void QtToolkit::ControlChanged(ControlId) {
@@ -223,45 +287,46 @@ void QtToolkit::SyncAll() { Sync(true); }
 
 void QtToolkit::Sync(bool without_budget) {
   sync_scheduled_ = false;
-  const auto& controls = MainModel().Spec().controls;
-  for (size_t i = 0; i < controls.size(); ++i) {
-    ControlId id{toolkit::WindowId::kMainWindow, uint16_t(i)};
-    if (MainModel().TakeChanged(id)) Apply(id);
-  }
+  ForEachControl([this](ControlId id) {
+    if (ModelOf(id).TakeChanged(id)) Apply(id);
+  });
   if (!without_budget) return;
-  for (const QPointer<QWidget>& widget : widgets_) {
-    if (auto* box = dynamic_cast<TextBoxView*>(widget.data())) box->CatchUpNow();
-  }
+  ForEachControl([this](ControlId id) {
+    if (auto* box = dynamic_cast<TextBoxView*>(Widget(id))) box->CatchUpNow();
+  });
 }
 
 bool QtToolkit::WidgetsCaughtUp() const {
   if (sync_scheduled_) return false;
-  for (const QPointer<QWidget>& widget : widgets_) {
-    auto* box = dynamic_cast<TextBoxView*>(widget.data());
-    if (box && !box->CaughtUp()) return false;
+  for (const auto& window : widgets_) {
+    for (const QPointer<QWidget>& widget : window) {
+      auto* box = dynamic_cast<TextBoxView*>(widget.data());
+      if (box && !box->CaughtUp()) return false;
+    }
   }
   return true;
 }
 
 void QtToolkit::Apply(ControlId control) {
-  const ControlSpec& spec = MainModel().SpecOf(control);
-  QWidget* widget = widgets_[control.index];
+  toolkit::ControlModel& model = ModelOf(control);
+  const ControlSpec& spec = model.SpecOf(control);
+  QWidget* widget = Widget(control);
   if (!widget) return;
-  if (spec.kind != ControlKind::kWindow) widget->setEnabled(MainModel().IsEnabled(control));
+  if (spec.kind != ControlKind::kWindow) widget->setEnabled(model.IsEnabled(control));
   switch (spec.kind) {
     case ControlKind::kWindow:
-      widget->setWindowTitle(ToQString(MainModel().ReadText(control)));
+      widget->setWindowTitle(ToQString(model.ReadText(control)));
       break;
     case ControlKind::kLabel:
-      static_cast<QLabel*>(widget)->setText(ToQString(MainModel().ReadText(control)));
+      static_cast<QLabel*>(widget)->setText(ToQString(model.ReadText(control)));
       break;
     case ControlKind::kCheckBox:
     case ControlKind::kRadioButton:
-      static_cast<QAbstractButton*>(widget)->setChecked(MainModel().IsTicked(control));
+      static_cast<QAbstractButton*>(widget)->setChecked(model.IsTicked(control));
       break;
     case ControlKind::kEditBox:
       if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-        QString text = ToQString(MainModel().ReadText(control));
+        QString text = ToQString(model.ReadText(control));
         if (line->text() != text) line->setText(text);
       } else {
         static_cast<TextBoxView*>(widget)->Follow();
@@ -277,6 +342,11 @@ void QtToolkit::RunOnUiThread(const std::function<void()>& work) {
   QMetaObject::invokeMethod(this, work, Qt::BlockingQueuedConnection);
 }
 
+void QtToolkit::PostToUiThread(std::function<void()> work) {
+  if (QThread::currentThread() == thread()) return work();
+  QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
 void QtToolkit::SetClipboardText(std::string_view text) {
   QString string = ToPlatformLines(text);
   RunOnUiThread([&string] { QGuiApplication::clipboard()->setText(string); });
@@ -290,7 +360,7 @@ void QtToolkit::OpenUrl(std::string_view text) {
 int QtToolkit::ShowMessageBox(std::string_view text, std::string_view caption) {
   QString body = ToQString(text), title = ToQString(caption);
   RunOnUiThread([&] {
-    QMessageBox box(QMessageBox::NoIcon, title, body, QMessageBox::Ok, window_);
+    QMessageBox box(QMessageBox::NoIcon, title, body, QMessageBox::Ok, Window());
     box.exec();
   });
   return 1;  // the OK button
@@ -298,16 +368,28 @@ int QtToolkit::ShowMessageBox(std::string_view text, std::string_view caption) {
 
 bool QtToolkit::RegisterFileDrop(ControlId drop_object, ControlId edit_box) {
   if (!InMemoryToolkit::RegisterFileDrop(drop_object, edit_box)) return false;
-  RunOnUiThread([this, edit_box] { widgets_[edit_box.index]->setAcceptDrops(true); });
+  RunOnUiThread([this, edit_box] { Widget(edit_box)->setAcceptDrops(true); });
   return true;
 }
 
 void QtToolkit::SetBrowserAddress(ControlId web_view, std::string_view address) {
   InMemoryToolkit::SetBrowserAddress(web_view, address);
 #ifdef QXTXT_HAVE_WEBENGINE
+  // Nothing to show for no address, so the browser engine need not start.
+  if (address.empty()) return;
   QUrl url(ToQString(address));
-  RunOnUiThread([this, web_view, &url] { static_cast<QWebEngineView*>(widgets_[web_view.index].data())->setUrl(url); });
+  RunOnUiThread([this, web_view, &url] { static_cast<QWebEngineView*>(Widget(web_view))->setUrl(url); });
 #endif
+}
+
+void QtToolkit::SetProgressRange(ControlId bar, int minimum, int maximum) {
+  InMemoryToolkit::SetProgressRange(bar, minimum, maximum);
+  PostToUiThread([this, bar, minimum, maximum] { static_cast<QProgressBar*>(Widget(bar))->setRange(minimum, maximum); });
+}
+
+void QtToolkit::SetProgressPosition(ControlId bar, int position) {
+  InMemoryToolkit::SetProgressPosition(bar, position);
+  PostToUiThread([this, bar, position] { static_cast<QProgressBar*>(Widget(bar))->setValue(position); });
 }
 
 }  // namespace gui

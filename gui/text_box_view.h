@@ -48,6 +48,8 @@ class TextBoxView : public QAbstractScrollArea {
   // Runs work away from the user-interface thread: a large paste converts
   // there. Nothing that work touches may outlive what runs it.
   std::function<void(std::function<void()>)> run_in_background = [](std::function<void()> work) { work(); };
+  // A box the user can read, select and copy, but not change.
+  bool read_only = false;
 
   // The model's text changed: learn it in slices from the event loop.
   void Follow();
@@ -64,7 +66,7 @@ class TextBoxView : public QAbstractScrollArea {
   // The whole text as the platform's lines (LF line ends).
   QString PlainText();
   // While a large paste converts, the box takes no other edit.
-  bool TakesEdits() const { return isEnabled() && !pasting_; }
+  bool TakesEdits() const { return !read_only && isEnabled() && !pasting_; }
 
   void SelectAll();
   void Copy();

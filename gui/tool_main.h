@@ -1,11 +1,10 @@
-// The window program from process start to process end.
+// The window program on Qt: the application object and the Qt toolkit built
+// from the tool's windows, handed to the tool's start-up (app/tool.h).
 //
-// RunTool makes the application, MainWindow and its created event, runs the
-// event loop until MainWindow is closed, and then ends the process with exit
-// code 0 (together with any job still running): it never returns. Call it
-// once, from main. `started` (may be empty) runs on the user-interface thread
-// once the created event is done, before the event loop starts; the tests
-// drive the window through it.
+// RunTool never returns (the process ends when MainWindow is closed, or when
+// the start-up ends it). Call it once, from main. `started` (may be empty)
+// runs on the user-interface thread once MainWindow's created event is done,
+// before the event loop starts; the tests drive the window through it.
 #pragma once
 
 #include <functional>

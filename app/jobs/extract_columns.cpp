@@ -1,7 +1,7 @@
 #include "app/jobs/extract_columns.h"
 
 #include "app/jobs/job_support.h"
-#include "app/toolkit/main_window_controls.h"
+#include "app/windows/main_window_controls.h"
 
 namespace jobs {
 
@@ -20,7 +20,7 @@ void ExtractColumns(toolkit::Toolkit& toolkit) {
   for (std::string_view line : text::LinesOf(source)) {
     text::SplitInto(line, toolkit.ReadControlTextAgain(编辑框_提取_分隔符旧, old_separator), fields, kColumns);
     for (size_t n = 1; n <= kColumns; ++n) {
-      toolkit::TaggedControl box = toolkit.FindControlByTag(toolkit::WindowId::kMainWindow, int(n));
+      toolkit::TaggedControl box = toolkit.FindControlByTag(main_window::kWindow, int(n));
       if (fields.size() < n || !toolkit.IsTicked(box.control)) continue;
       if (n == 1) {
         toolkit.AppendEditText(编辑框_提取_输出, fields[0]);

@@ -2,7 +2,7 @@
 
 #include "app/hashtable/text_hash_table.h"
 #include "app/jobs/job_support.h"
-#include "app/toolkit/main_window_controls.h"
+#include "app/windows/main_window_controls.h"
 #include "platform/memory_pages.h"
 
 namespace jobs {
@@ -58,7 +58,7 @@ class Merge {
   void WriteLine(std::string_view line) {
     text::SplitInto(line, OldSeparator(), fields1_, kColumns);
     for (size_t n = 1; n <= kColumns; ++n) {
-      toolkit::TaggedControl box = toolkit_.FindControlByTag(WindowId::kMainWindow, int(10 + n));
+      toolkit::TaggedControl box = toolkit_.FindControlByTag(main_window::kWindow, int(10 + n));
       if (fields1_.size() < n || !toolkit_.IsTicked(box.control)) continue;
       if (n == 1) {
         toolkit_.AppendEditText(编辑框_合并_输出1, fields1_[0]);
@@ -77,7 +77,7 @@ class Merge {
     if (partner.empty()) return;
     text::SplitInto(partner, OldSeparator(), fields2_, kColumns);
     for (size_t m = 1; m <= kColumns; ++m) {
-      toolkit::TaggedControl box = toolkit_.FindControlByTag(WindowId::kMainWindow, int(20 + m));
+      toolkit::TaggedControl box = toolkit_.FindControlByTag(main_window::kWindow, int(20 + m));
       if (m >= 2 && fields2_.size() >= m && toolkit_.IsTicked(box.control)) separated_.Append(fields2_[m - 1]);
     }
   }

@@ -1,8 +1,9 @@
 // The description of a window as data: every control with its name, kind,
 // parent, place, caption or initial text, initial state, tag and event.
 //
-// Both toolkits (the in-memory model and the Qt front end) are built from the
-// same description, so a window is described once. Descriptions are constant
+// Every toolkit (the in-memory model and the front ends) is built from the
+// same descriptions, so a window is described once; window_table.h turns a
+// table of rows into a description. Descriptions are constant
 // tables with static storage; nothing here owns memory or has threads.
 #pragma once
 
@@ -25,6 +26,7 @@ enum class ControlKind : uint8_t {
   kEditBox,
   kDropObject,  // receives a box's dropped files; never visible
   kWebView,
+  kProgressBar,
 };
 
 // What a control reports to the window's event handler.
@@ -34,6 +36,10 @@ enum class ControlEvent : uint8_t {
   kTextChanged,       // raised by user edits only, never by program writes
   kLeftMousePressed,
   kGotFile,           // argument: the dropped path(s), as the platform spells them
+  // Raised on a window's own row: once it exists with its controls, and when
+  // it is about to be destroyed.
+  kCreated,
+  kDestroyed,
 };
 
 // Style and initial-state bits.
@@ -44,6 +50,8 @@ enum ControlStyle : uint16_t {
   kLink = 1 << 2,       // label drawn blue and underlined
   kStatus = 1 << 3,     // label drawn green
   kTicked = 1 << 4,     // check box ticked / radio button selected at start
+  kReadOnly = 1 << 5,   // edit box the user cannot change
+  kVerticalOnly = 1 << 6,  // multi-line edit box with a vertical scroll bar only
 };
 
 struct Place {
@@ -65,12 +73,17 @@ struct ControlSpec {
   ControlEvent event;
 };
 
-enum class WindowId : uint16_t { kMainWindow = 0 };
+// Windows are numbered by the program from 0 up, in the order of the list
+// it builds its toolkit from.
+enum class WindowId : uint16_t {};
 
 struct WindowSpec {
   WindowId id;
   std::span<const ControlSpec> controls;  // index 0 is the window itself
 };
+
+// The program's windows, each at the index of its WindowId.
+using WindowList = std::span<const WindowSpec* const>;
 
 // A control of a window. Cheap to copy; valid for the program's lifetime.
 struct ControlId {

@@ -1,19 +1,62 @@
 #include "app/toolkit/in_memory_toolkit.h"
 
-#include "app/toolkit/main_window_controls.h"
+#include <algorithm>
+
 #include "platform/threads.h"
 
 namespace toolkit {
 
-InMemoryToolkit::InMemoryToolkit() : main_window_(std::make_unique<ControlModel>(main_window::Spec())) {}
+namespace {
+
+// The record kept for `control` in a list of (control, record) pairs, added
+// when there is none yet.
+template <typename Record>
+Record& RecordOf(std::vector<std::pair<ControlId, Record>>& records, ControlId control) {
+  for (auto& [id, record] : records) {
+    if (id == control) return record;
+  }
+  return records.emplace_back(control, Record{}).second;
+}
+
+}  // namespace
+
+InMemoryToolkit::InMemoryToolkit(WindowList windows) {
+  for (const WindowSpec* window : windows) models_.push_back(std::make_unique<ControlModel>(*window));
+}
 
 InMemoryToolkit::~InMemoryToolkit() { WaitForWorkers(); }
 
 void InMemoryToolkit::RaiseEvent(ControlId control, std::string_view argument) {
   if (!handler_) return;
   if (ModelOf(control).SpecOf(control).kind == ControlKind::kDropObject && !AcceptsDrops(control)) return;
-  handler_(control, argument);
+  handler_(control, ModelOf(control).SpecOf(control).event, argument);
 }
+
+void InMemoryToolkit::RaiseWindowEvent(WindowId window, ControlEvent event) {
+  if (handler_) handler_(ControlId{window, 0}, event, {});
+}
+
+void InMemoryToolkit::CloseWindow(WindowId window) {
+  std::lock_guard lock(mutex_);
+  closed_windows_.push_back(window);
+  window_closed_.notify_all();
+}
+
+void InMemoryToolkit::RunUntilClosed(WindowId window) {
+  RaiseWindowEvent(window, ControlEvent::kCreated);
+  {
+    std::unique_lock lock(mutex_);
+    window_closed_.wait(lock, [&] {
+      return std::find(closed_windows_.begin(), closed_windows_.end(), window) != closed_windows_.end();
+    });
+    std::erase(closed_windows_, window);
+  }
+  RaiseWindowEvent(window, ControlEvent::kDestroyed);
+}
+
+void InMemoryToolkit::RunMainWindow(WindowId window) { RunUntilClosed(window); }
+
+void InMemoryToolkit::RunModalWindow(WindowId window, WindowId) { RunUntilClosed(window); }
 
 bool InMemoryToolkit::AcceptsDrops(ControlId drop_object) {
   std::lock_guard lock(mutex_);
@@ -53,10 +96,7 @@ std::vector<std::string> InMemoryToolkit::OpenedUrls() {
 
 std::string InMemoryToolkit::BrowserAddress(ControlId web_view) {
   std::lock_guard lock(mutex_);
-  for (auto& [view, address] : browser_addresses_) {
-    if (view == web_view) return address;
-  }
-  return {};
+  return RecordOf(browser_addresses_, web_view);
 }
 
 std::vector<std::string> InMemoryToolkit::MessageBoxesShown() {
@@ -127,15 +167,28 @@ bool InMemoryToolkit::RegisterFileDrop(ControlId drop_object, ControlId edit_box
   return true;
 }
 
+InMemoryToolkit::Progress InMemoryToolkit::ProgressOf(ControlId bar) {
+  std::lock_guard lock(mutex_);
+  return RecordOf(progress_, bar);
+}
+
+void InMemoryToolkit::SetProgressRange(ControlId bar, int minimum, int maximum) {
+  std::lock_guard lock(mutex_);
+  Progress& progress = RecordOf(progress_, bar);
+  progress.minimum = minimum;
+  progress.maximum = maximum;
+}
+
+void InMemoryToolkit::SetProgressPosition(ControlId bar, int position) {
+  std::lock_guard lock(mutex_);
+  Progress& progress = RecordOf(progress_, bar);
+  progress.position = position;
+  progress.positions.push_back(position);
+}
+
 void InMemoryToolkit::SetBrowserAddress(ControlId web_view, std::string_view address) {
   std::lock_guard lock(mutex_);
-  for (auto& [view, current] : browser_addresses_) {
-    if (view == web_view) {
-      current = address;
-      return;
-    }
-  }
-  browser_addresses_.emplace_back(web_view, std::string(address));
+  RecordOf(browser_addresses_, web_view) = address;
 }
 
 }  // namespace toolkit

@@ -1,14 +1,17 @@
 // The toolkit as a thread-safe model of the controls, without a screen.
 //
+// Built from the program's list of windows, one ControlModel per window.
 // Used by tests and headless runs, and the base of the Qt toolkit, which adds
-// widgets that mirror the same model. The platform services that have no
+// widgets that mirror the same models. The platform services that have no
 // meaning without a screen are recorded instead: the clipboard text, the
 // opened addresses, the message boxes shown (answered with a preset button),
-// the browser addresses.
+// the browser addresses, the progress bars' ranges and positions.
 //
-// Events: the window's event handler (SetEventHandler) receives the events
-// that RaiseEvent reports; a front end raises them for user actions, a test
+// Events: the event handler receives the events that RaiseEvent and
+// RaiseWindowEvent report; a front end raises them for user actions, a test
 // raises them in place of a user. Handlers run on the thread that raises.
+// Without a screen, RunMainWindow and RunModalWindow raise the created
+// event, then wait until some thread calls CloseWindow for that window.
 //
 // Threads: every member may be called from any thread. WaitForWorkers blocks
 // until every worker started through StartWorkerThread has returned (a worker
@@ -30,21 +33,21 @@ namespace toolkit {
 
 class InMemoryToolkit : public Toolkit {
  public:
-  // (control, argument): the argument is the dropped path(s) of a got-file
-  // event and empty otherwise.
-  using EventHandler = std::function<void(ControlId, std::string_view)>;
-
-  InMemoryToolkit();
+  explicit InMemoryToolkit(WindowList windows);
   ~InMemoryToolkit() override;
 
-  ControlModel& Model(WindowId) { return *main_window_; }
+  ControlModel& Model(WindowId window) { return *models_[static_cast<size_t>(window)]; }
 
-  void SetEventHandler(EventHandler handler) { handler_ = std::move(handler); }
-  // Reports an event of `control` to the handler. Got-file events reach it
-  // only for a drop object that RegisterFileDrop wired to a box, and only
-  // while that box is enabled: a box that a running job has disabled refuses
-  // drops.
+  void SetEventHandler(EventHandler handler) override { handler_ = std::move(handler); }
+  // Reports the event of `control` (its row's event) to the handler.
+  // Got-file events reach it only for a drop object that RegisterFileDrop
+  // wired to a box, and only while that box is enabled: a box that a running
+  // job has disabled refuses drops.
   void RaiseEvent(ControlId control, std::string_view argument = {});
+  // Reports kCreated or kDestroyed of `window` (on its own row).
+  void RaiseWindowEvent(WindowId window, ControlEvent event);
+  // Ends the wait of RunMainWindow or RunModalWindow for `window`; any thread.
+  virtual void CloseWindow(WindowId window);
   bool AcceptsDrops(ControlId drop_object);
   // The drop object wired to `edit_box`, if any.
   bool DropObjectOf(ControlId edit_box, ControlId* drop_object);
@@ -57,6 +60,11 @@ class InMemoryToolkit : public Toolkit {
   std::string BrowserAddress(ControlId web_view);
   void SetMessageBoxAnswer(int button) { message_box_answer_ = button; }
   std::vector<std::string> MessageBoxesShown();
+  struct Progress {
+    int minimum = 0, maximum = 100, position = 0;
+    std::vector<int> positions;  // every position set, in order
+  };
+  Progress ProgressOf(ControlId bar);
 
   text::Text ReadControlText(ControlId control) override;
   const text::Text& ReadControlTextAgain(ControlId control, ControlTextCopy& copy) override {
@@ -76,12 +84,20 @@ class InMemoryToolkit : public Toolkit {
   void StartWorkerThread(std::function<void()> routine) override;
   bool RegisterFileDrop(ControlId drop_object, ControlId edit_box) override;
   void SetBrowserAddress(ControlId web_view, std::string_view address) override;
+  void SetProgressRange(ControlId bar, int minimum, int maximum) override;
+  void SetProgressPosition(ControlId bar, int position) override;
+  void RunMainWindow(WindowId window) override;
+  void RunModalWindow(WindowId window, WindowId owner) override;
+
+ protected:
+  ControlModel& ModelOf(ControlId control) { return Model(control.window); }
+  size_t WindowCount() const { return models_.size(); }
 
  private:
-  ControlModel& ModelOf(ControlId control) { return Model(control.window); }
   void WorkerEnded();
+  void RunUntilClosed(WindowId window);
 
-  std::unique_ptr<ControlModel> main_window_;
+  std::vector<std::unique_ptr<ControlModel>> models_;
   EventHandler handler_;
 
   std::mutex mutex_;  // guards the records below
@@ -92,6 +108,9 @@ class InMemoryToolkit : public Toolkit {
   std::vector<std::string> message_boxes_;
   std::vector<std::pair<ControlId, ControlId>> drops_;  // (edit box, drop object)
   std::vector<std::pair<ControlId, std::string>> browser_addresses_;
+  std::vector<std::pair<ControlId, Progress>> progress_;
+  std::condition_variable window_closed_;
+  std::vector<WindowId> closed_windows_;
   int message_box_answer_ = 1;
 };
 

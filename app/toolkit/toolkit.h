@@ -1,8 +1,14 @@
 // The window-toolkit operations that the jobs and commands rely on.
 //
-// Jobs and commands talk to windows only through this interface, so they run
-// the same against the in-memory toolkit (tests, headless runs) and the Qt
-// front end. Controls are addressed by ControlId (see control_spec.h).
+// Jobs, commands and the start-up talk to windows only through this
+// interface, so they run the same against the in-memory toolkit (tests,
+// headless runs) and the front ends. A toolkit is built from the program's
+// list of windows (control_spec.h); controls are addressed by ControlId.
+//
+// Events: the one event handler receives every event of every window: a
+// control's own event (clicked, text changed, ...) and, on a window's own
+// row, kCreated once the window exists and kDestroyed when it is about to
+// go.
 //
 // Threads: every operation may be called from the user-interface thread or
 // from any worker thread. A call takes effect before it returns, so a later
@@ -31,7 +37,23 @@ struct ControlTextCopy {
 
 class Toolkit {
  public:
+  // (control, event, argument): the argument is the dropped path(s) of a
+  // got-file event and empty otherwise.
+  using EventHandler = std::function<void(ControlId, ControlEvent, std::string_view)>;
+
   virtual ~Toolkit() = default;
+
+  // Set once, before any window opens. Handlers run on the thread that
+  // raises the event (the user-interface thread for user actions).
+  virtual void SetEventHandler(EventHandler handler) = 0;
+  // Shows `window` as the program's main window, raises its created event
+  // and runs the event loop until the window is closed; its destroyed event
+  // comes before this returns. User-interface thread only.
+  virtual void RunMainWindow(WindowId window) = 0;
+  // Opens `window` as a modal dialog owned by `owner`, raises its created
+  // event, and returns when it has been closed (after its destroyed event).
+  // User-interface thread only.
+  virtual void RunModalWindow(WindowId window, WindowId owner) = 0;
 
   // The content of an edit box, or the caption of a label or window; always a
   // fresh copy. Multi-line boxes give their lines joined by CR LF.
@@ -70,6 +92,10 @@ class Toolkit {
   virtual bool RegisterFileDrop(ControlId drop_object, ControlId edit_box) = 0;
   // Navigates a web view.
   virtual void SetBrowserAddress(ControlId web_view, std::string_view address) = 0;
+  // A progress bar's range and position; the position is kept inside the
+  // range when shown.
+  virtual void SetProgressRange(ControlId bar, int minimum, int maximum) = 0;
+  virtual void SetProgressPosition(ControlId bar, int position) = 0;
 };
 
 }  // namespace toolkit

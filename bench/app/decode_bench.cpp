@@ -10,7 +10,8 @@
 #include "app/commands.h"
 #include "app/text/text_encoding.h"
 #include "app/toolkit/in_memory_toolkit.h"
-#include "app/toolkit/main_window_controls.h"
+#include "app/windows/main_window_controls.h"
+#include "app/windows/tool_windows.h"
 #include "bench/support/bench_support.h"
 #include "platform/code_page.h"
 
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
                 std::to_string(decoded.size() / 1000000) + " MB of code page 936");
   decoded = text::Text();
 
-  toolkit::InMemoryToolkit tk;
+  toolkit::InMemoryToolkit tk{windows::ToolWindows()};
   start = std::chrono::steady_clock::now();
   app::LoadDroppedFile(tk, path, main_window::编辑框_提取_输入);
   bench::Report("drop (read, decode, box)", utf8.size(), lines, bench::SecondsSince(start), bench::PeakResidentBytes());

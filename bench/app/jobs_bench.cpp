@@ -19,7 +19,8 @@
 #include "app/jobs/extract_columns.h"
 #include "app/jobs/merge_texts.h"
 #include "app/toolkit/in_memory_toolkit.h"
-#include "app/toolkit/main_window_controls.h"
+#include "app/windows/main_window_controls.h"
+#include "app/windows/tool_windows.h"
 #include "bench/support/bench_support.h"
 
 namespace {
@@ -38,7 +39,7 @@ const char kBatchProgram[] = QXTXT_BATCH_PROGRAM;
 size_t CountLines(const std::string& text) { return text::LinesOf(text).Count(); }
 
 int Extract(const std::string& file) {
-  toolkit::InMemoryToolkit tk;
+  toolkit::InMemoryToolkit tk{windows::ToolWindows()};
   size_t bytes, lines;
   {
     std::string input = bench::ReadFile(file);
@@ -57,7 +58,7 @@ int Extract(const std::string& file) {
 }
 
 int Merge(const std::string& file1, const std::string& file2) {
-  toolkit::InMemoryToolkit tk;
+  toolkit::InMemoryToolkit tk{windows::ToolWindows()};
   size_t bytes, lines;
   {
     std::string text1 = bench::ReadFile(file1), text2 = bench::ReadFile(file2);

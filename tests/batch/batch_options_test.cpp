@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/toolkit/in_memory_toolkit.h"
-#include "app/toolkit/main_window_controls.h"
+#include "app/windows/main_window_controls.h"
+#include "app/windows/tool_windows.h"
 #include "platform/code_page.h"
 
 namespace batch {
@@ -21,13 +22,13 @@ std::bitset<11> Bits(std::initializer_list<int> columns) {
 std::bitset<11> InitialTicks(toolkit::InMemoryToolkit& tk, int first_tag) {
   std::bitset<11> bits;
   for (int n = 1; n <= 10; ++n) {
-    bits[size_t(n)] = tk.IsTicked(tk.FindControlByTag(toolkit::WindowId::kMainWindow, first_tag + n - 1).control);
+    bits[size_t(n)] = tk.IsTicked(tk.FindControlByTag(main_window::kWindow, first_tag + n - 1).control);
   }
   return bits;
 }
 
 TEST(ParseCommandLine, DefaultsAreTheWindowsInitialState) {
-  toolkit::InMemoryToolkit window;
+  toolkit::InMemoryToolkit window{windows::ToolWindows()};
   BatchOptions extract = ParseCommandLine({"extract"}).options;
   EXPECT_EQ(extract.inputs, std::vector<std::string>{"-"});
   EXPECT_EQ(extract.columns, InitialTicks(window, 1));

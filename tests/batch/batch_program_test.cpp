@@ -9,7 +9,8 @@
 #include "app/jobs/extract_columns.h"
 #include "app/jobs/merge_texts.h"
 #include "app/toolkit/in_memory_toolkit.h"
-#include "app/toolkit/main_window_controls.h"
+#include "app/windows/main_window_controls.h"
+#include "app/windows/tool_windows.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
 #include "tests/batch/run_program.h"
@@ -33,7 +34,7 @@ struct Settings {
 void SetWindow(toolkit::InMemoryToolkit& tk, const Settings& s, toolkit::ControlId old_box, toolkit::ControlId new_box) {
   for (int tag = 1; tag <= 30; ++tag) {
     bool on = std::find(s.ticks.begin(), s.ticks.end(), tag) != s.ticks.end();
-    tk.SetTicked(tk.FindControlByTag(toolkit::WindowId::kMainWindow, tag).control, on);
+    tk.SetTicked(tk.FindControlByTag(main_window::kWindow, tag).control, on);
   }
   tk.SetTicked(s.text1_first ? 单选框1 : 单选框2, true);
   tk.WriteControlText(old_box, s.old_separator);
@@ -42,7 +43,7 @@ void SetWindow(toolkit::InMemoryToolkit& tk, const Settings& s, toolkit::Control
 
 // What the window's output box shows after the job ran with these inputs.
 std::string WindowExtract(const std::string& input, const Settings& s) {
-  toolkit::InMemoryToolkit tk;
+  toolkit::InMemoryToolkit tk{windows::ToolWindows()};
   SetWindow(tk, s, 编辑框_提取_分隔符旧, 编辑框_提取_分隔符新);
   tk.WriteControlText(编辑框_提取_输入, input);
   jobs::ExtractColumns(tk);
@@ -50,7 +51,7 @@ std::string WindowExtract(const std::string& input, const Settings& s) {
 }
 
 std::string WindowMerge(const std::string& text1, const std::string& text2, const Settings& s) {
-  toolkit::InMemoryToolkit tk;
+  toolkit::InMemoryToolkit tk{windows::ToolWindows()};
   SetWindow(tk, s, 编辑框_提取_分隔符旧1, 编辑框_提取_分隔符新1);
   tk.WriteControlText(编辑框_合并_输入1, text1);
   tk.WriteControlText(编辑框_合并_输入2, text2);

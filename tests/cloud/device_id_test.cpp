@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "platform/md5.h"
+#include "platform/digest.h"
 #include "tests/cloud/fake_device_facts.h"
 
 namespace {

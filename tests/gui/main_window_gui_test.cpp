@@ -17,7 +17,8 @@
 // moc needs none of the tool's own headers (and cannot read the control table).
 #ifndef Q_MOC_RUN
 #include "app/main_window.h"
-#include "app/toolkit/main_window_controls.h"
+#include "app/windows/main_window_controls.h"
+#include "app/windows/tool_windows.h"
 #include "gui/qt_text.h"
 #include "gui/qt_toolkit.h"
 #include "gui/text_box_view.h"
@@ -49,8 +50,8 @@ class MainWindowGuiTest : public QObject {
 
  private slots:
   void init() {
-    tk_ = std::make_unique<gui::QtToolkit>();
-    tk_->SetEventHandler([this](toolkit::ControlId control, std::string_view argument) {
+    tk_ = std::make_unique<gui::QtToolkit>(windows::ToolWindows());
+    tk_->SetEventHandler([this](toolkit::ControlId control, toolkit::ControlEvent, std::string_view argument) {
       app::HandleMainWindowEvent(*tk_, control, argument);
     });
     tk_->Show();

@@ -10,7 +10,8 @@
 #include "app/main_window.h"
 #include "app/process_state.h"
 #include "app/toolkit/in_memory_toolkit.h"
-#include "app/toolkit/main_window_controls.h"
+#include "app/windows/main_window_controls.h"
+#include "app/windows/tool_windows.h"
 #include "platform/code_page.h"
 
 namespace app {
@@ -25,7 +26,7 @@ std::string Gbk(const char* utf8) { return platform::Utf8ToCp936(utf8); }
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    tk_.SetEventHandler([this](ControlId control, std::string_view argument) {
+    tk_.SetEventHandler([this](ControlId control, toolkit::ControlEvent, std::string_view argument) {
       HandleMainWindowEvent(tk_, control, argument);
     });
     OnMainWindowCreated(tk_);
@@ -34,7 +35,7 @@ class MainWindowTest : public ::testing::Test {
     tk_.RaiseEvent(control);
     tk_.WaitForWorkers();
   }
-  toolkit::InMemoryToolkit tk_;
+  toolkit::InMemoryToolkit tk_{windows::ToolWindows()};
 };
 
 TEST_F(MainWindowTest, CreatedEventSetsVersionKeyAndTitle) {
@@ -167,8 +168,8 @@ TEST_F(DroppedFileTest, EachDropObjectLoadsItsOwnBoxAndSeveralFilesEmptyIt) {
 }
 
 TEST(DropRegistration, DropsBeforeTheCreatedEventAreRefused) {
-  toolkit::InMemoryToolkit tk;
-  tk.SetEventHandler([&tk](ControlId control, std::string_view argument) {
+  toolkit::InMemoryToolkit tk{windows::ToolWindows()};
+  tk.SetEventHandler([&tk](ControlId control, toolkit::ControlEvent, std::string_view argument) {
     HandleMainWindowEvent(tk, control, argument);
   });
   tk.WriteControlText(编辑框_提取_输入, "kept");

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/jobs/recording_toolkit.h"
-#include "app/toolkit/main_window_controls.h"
+#include "app/windows/main_window_controls.h"
+#include "app/windows/tool_windows.h"
 #include "platform/code_page.h"
+#include "tests/app/jobs/recording_toolkit.h"
 
 namespace jobs {
 namespace {
@@ -15,7 +16,7 @@ std::string Extract(toolkit::InMemoryToolkit& tk, std::string input, std::vector
                     std::string old_sep = "----", std::string new_sep = "----") {
   for (int tag = 1; tag <= 10; ++tag) {
     bool on = std::find(ticked.begin(), ticked.end(), tag) != ticked.end();
-    tk.SetTicked(tk.FindControlByTag(toolkit::WindowId::kMainWindow, tag).control, on);
+    tk.SetTicked(tk.FindControlByTag(main_window::kWindow, tag).control, on);
   }
   tk.WriteControlText(编辑框_提取_输入, input);
   tk.WriteControlText(编辑框_提取_分隔符旧, old_sep);
@@ -48,13 +49,13 @@ TEST(ExtractColumns, Table) {
       {"a----b\xD6", {2}, "----", "----", "----b\xD6\r\n"},      // a lone lead byte at the end
   };
   for (const auto& c : cases) {
-    toolkit::InMemoryToolkit tk;
+    toolkit::InMemoryToolkit tk{windows::ToolWindows()};
     EXPECT_EQ(Extract(tk, c.input, c.ticked, c.old_sep, c.new_sep), c.output) << c.input;
   }
 }
 
 TEST(ExtractColumns, EndsWithStatusAndControlsEnabledAgain) {
-  toolkit::InMemoryToolkit tk;
+  toolkit::InMemoryToolkit tk{windows::ToolWindows()};
   tk.WriteControlText(透明标签2, "old");
   tk.WriteControlText(编辑框_提取_输出, "old output");
   Extract(tk, "", {1});

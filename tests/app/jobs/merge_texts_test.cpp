@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/toolkit/main_window_controls.h"
+#include "app/windows/main_window_controls.h"
+#include "app/windows/tool_windows.h"
 #include "platform/code_page.h"
 #include "tests/app/jobs/recording_toolkit.h"
 
@@ -21,8 +22,8 @@ struct Settings {
 std::string Merge(toolkit::InMemoryToolkit& tk, std::string text1, std::string text2, const Settings& s = {}) {
   for (int n = 1; n <= 10; ++n) {
     auto has = [n](const std::vector<int>& v) { return std::find(v.begin(), v.end(), n) != v.end(); };
-    tk.SetTicked(tk.FindControlByTag(toolkit::WindowId::kMainWindow, 10 + n).control, has(s.columns1));
-    tk.SetTicked(tk.FindControlByTag(toolkit::WindowId::kMainWindow, 20 + n).control, has(s.columns2));
+    tk.SetTicked(tk.FindControlByTag(main_window::kWindow, 10 + n).control, has(s.columns1));
+    tk.SetTicked(tk.FindControlByTag(main_window::kWindow, 20 + n).control, has(s.columns2));
   }
   tk.SetTicked(s.text1_first ? 单选框1 : 单选框2, true);
   tk.WriteControlText(编辑框_合并_输入1, text1);
@@ -48,7 +49,7 @@ TEST(MergeTexts, Layouts) {
       {{{1}, {5, 10}, false}, "k\r\n"},               // beyond the partner's fields
   };
   for (const auto& c : cases) {
-    toolkit::InMemoryToolkit tk;
+    toolkit::InMemoryToolkit tk{windows::ToolWindows()};
     EXPECT_EQ(Merge(tk, t1, t2, c.settings), c.output);
   }
 }
@@ -69,7 +70,7 @@ TEST(MergeTexts, Keys) {
       {"\xD6\xD0----1\r\n", "\xD6\xD0----\xCE\xC4\r\n", "\xD6\xD0|\xCE\xC4\r\n", {{1}, {2}, false, "----", "|"}},
   };
   for (const auto& c : cases) {
-    toolkit::InMemoryToolkit tk;
+    toolkit::InMemoryToolkit tk{windows::ToolWindows()};
     EXPECT_EQ(Merge(tk, c.text1, c.text2, c.settings), c.output) << c.text1 << " / " << c.text2;
   }
 }

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "app/toolkit/in_memory_toolkit.h"
+#include "app/windows/tool_windows.h"
 
 namespace jobs {
 
 class RecordingToolkit : public toolkit::InMemoryToolkit {
  public:
+  RecordingToolkit() : InMemoryToolkit(windows::ToolWindows()) {}
   // Called before every read of a control's text by the job.
   std::function<void(RecordingToolkit&, toolkit::ControlId)> on_read;
   std::vector<std::pair<toolkit::ControlId, bool>> enabled_changes;

@@ -11,7 +11,8 @@
 #include <thread>
 
 #include "app/toolkit/in_memory_toolkit.h"
-#include "app/toolkit/main_window_controls.h"
+#include "app/windows/main_window_controls.h"
+#include "app/windows/tool_windows.h"
 #include "platform/code_page.h"
 
 namespace toolkit {
@@ -20,27 +21,27 @@ namespace {
 using namespace main_window;
 
 TEST(MainWindowDescription, EveryTagFindsExactlyOneCheckBox) {
-  InMemoryToolkit tk;
+  InMemoryToolkit tk{windows::ToolWindows()};
   for (int tag = 1; tag <= 30; ++tag) {
-    TaggedControl found = tk.FindControlByTag(WindowId::kMainWindow, tag);
+    TaggedControl found = tk.FindControlByTag(main_window::kWindow, tag);
     ASSERT_TRUE(found.found) << tag;
     EXPECT_EQ(found.kind, ControlKind::kCheckBox);
     int carriers = 0;
     for (const ControlSpec& spec : Spec().controls) carriers += spec.tag == tag;
     EXPECT_EQ(carriers, 1) << tag;
-    std::u8string_view caption = tk.Model(WindowId::kMainWindow).SpecOf(found.control).text;
+    std::u8string_view caption = tk.Model(main_window::kWindow).SpecOf(found.control).text;
     EXPECT_EQ(std::string(caption.begin(), caption.end()), "第" + std::to_string((tag - 1) % 10 + 1) + "列");
   }
-  EXPECT_EQ(tk.FindControlByTag(WindowId::kMainWindow, 1).control, 选择框1);
-  EXPECT_EQ(tk.FindControlByTag(WindowId::kMainWindow, 30).control, 选择框30);
-  EXPECT_FALSE(tk.FindControlByTag(WindowId::kMainWindow, 31).found);
+  EXPECT_EQ(tk.FindControlByTag(main_window::kWindow, 1).control, 选择框1);
+  EXPECT_EQ(tk.FindControlByTag(main_window::kWindow, 30).control, 选择框30);
+  EXPECT_FALSE(tk.FindControlByTag(main_window::kWindow, 31).found);
 }
 
 TEST(MainWindowDescription, InitialState) {
-  InMemoryToolkit tk;
+  InMemoryToolkit tk{windows::ToolWindows()};
   for (ControlId ticked : {选择框1, 选择框11, 选择框22, 选择框23, 选择框24, 单选框2}) EXPECT_TRUE(tk.IsTicked(ticked));
   int ticked_count = 0;
-  for (int tag = 1; tag <= 30; ++tag) ticked_count += tk.IsTicked(tk.FindControlByTag(WindowId::kMainWindow, tag).control);
+  for (int tag = 1; tag <= 30; ++tag) ticked_count += tk.IsTicked(tk.FindControlByTag(main_window::kWindow, tag).control);
   EXPECT_EQ(ticked_count, 5);
   EXPECT_FALSE(tk.IsTicked(单选框1));
   for (ControlId box : {编辑框_提取_分隔符旧, 编辑框_提取_分隔符新, 编辑框_提取_分隔符旧1, 编辑框_提取_分隔符新1}) {
@@ -64,11 +65,11 @@ TEST(ControlModel, MultiLineBoxesStoreEveryLineEndAsCrLf) {
       {{"a", "\r\n", "\n"}, "a\r\n\r\n"},
   };
   for (const auto& c : cases) {
-    InMemoryToolkit tk;
+    InMemoryToolkit tk{windows::ToolWindows()};
     for (const auto& piece : c.pieces) tk.AppendEditText(编辑框_提取_输出, piece);
     EXPECT_EQ(tk.ReadControlText(编辑框_提取_输出), c.stored);
   }
-  InMemoryToolkit tk;
+  InMemoryToolkit tk{windows::ToolWindows()};
   tk.WriteControlText(编辑框_提取_输入, "x\ny");
   EXPECT_EQ(tk.ReadControlText(编辑框_提取_输入), "x\r\ny");
   tk.WriteControlText(编辑框_提取_分隔符旧, "a\nb");  // single-line boxes keep what they get
@@ -76,7 +77,7 @@ TEST(ControlModel, MultiLineBoxesStoreEveryLineEndAsCrLf) {
 }
 
 TEST(ControlModel, AWorkersWriteIsSeenByItsNextRead) {
-  InMemoryToolkit tk;
+  InMemoryToolkit tk{windows::ToolWindows()};
   std::string seen_text;
   bool seen_tick = true, seen_enabled = true;
   std::thread worker([&] {
@@ -96,7 +97,7 @@ TEST(ControlModel, AWorkersWriteIsSeenByItsNextRead) {
 }
 
 TEST(ControlModel, DisabledBoxesTakeProgramWrites) {
-  InMemoryToolkit tk;
+  InMemoryToolkit tk{windows::ToolWindows()};
   tk.SetControlEnabled(编辑框_提取_输出, false);
   tk.WriteControlText(编辑框_提取_输出, "a");
   tk.AppendEditText(编辑框_提取_输出, "b");
@@ -104,8 +105,8 @@ TEST(ControlModel, DisabledBoxesTakeProgramWrites) {
 }
 
 TEST(ControlModel, ViewSplicesApplyOnlyToTheTextTheViewSaw) {
-  InMemoryToolkit tk;
-  ControlModel& model = tk.Model(WindowId::kMainWindow);
+  InMemoryToolkit tk{windows::ToolWindows()};
+  ControlModel& model = tk.Model(main_window::kWindow);
   tk.WriteControlText(编辑框_提取_输入, "ab\r\ncd");
   uint64_t seen = model.ReadChunk(编辑框_提取_输入, 0, 0, 100)->generation;
   EXPECT_TRUE(model.SpliceFromView(编辑框_提取_输入, seen, 1, 4, "X\r\nY"));  // "b\r\n" replaced
@@ -122,8 +123,8 @@ TEST(ControlModel, ViewSplicesApplyOnlyToTheTextTheViewSaw) {
 }
 
 TEST(InMemoryToolkit, ReadingAgainSeesEveryChangeOfTheControl) {
-  InMemoryToolkit tk;
-  ControlModel& model = tk.Model(WindowId::kMainWindow);
+  InMemoryToolkit tk{windows::ToolWindows()};
+  ControlModel& model = tk.Model(main_window::kWindow);
   ControlTextCopy copy;
   auto again = [&] { return tk.ReadControlTextAgain(编辑框_提取_输入, copy); };
   tk.WriteControlText(编辑框_提取_输入, "a");
@@ -140,7 +141,7 @@ TEST(InMemoryToolkit, ReadingAgainSeesEveryChangeOfTheControl) {
 }
 
 TEST(ControlModel, RadioButtonsFormOneGroup) {
-  InMemoryToolkit tk;
+  InMemoryToolkit tk{windows::ToolWindows()};
   tk.SetTicked(单选框1, true);
   EXPECT_TRUE(tk.IsTicked(单选框1));
   EXPECT_FALSE(tk.IsTicked(单选框2));
@@ -149,9 +150,9 @@ TEST(ControlModel, RadioButtonsFormOneGroup) {
 }
 
 TEST(InMemoryToolkit, DropsReachOnlyRegisteredEnabledBoxes) {
-  InMemoryToolkit tk;
+  InMemoryToolkit tk{windows::ToolWindows()};
   std::vector<std::string> got;
-  tk.SetEventHandler([&](ControlId control, std::string_view argument) {
+  tk.SetEventHandler([&](ControlId control, toolkit::ControlEvent, std::string_view argument) {
     if (control == 拖放对象1) got.emplace_back(argument);
   });
   tk.RaiseEvent(拖放对象1, "/tmp/before");
@@ -164,7 +165,7 @@ TEST(InMemoryToolkit, DropsReachOnlyRegisteredEnabledBoxes) {
 }
 
 TEST(InMemoryToolkit, WorkersRunDetachedAndCanBeAwaited) {
-  InMemoryToolkit tk;
+  InMemoryToolkit tk{windows::ToolWindows()};
   for (int i = 0; i < 4; ++i) tk.StartWorkerThread([&tk] { tk.AppendEditText(编辑框_提取_输出, "x"); });
   tk.WaitForWorkers();
   EXPECT_EQ(tk.ReadControlText(编辑框_提取_输出), "xxxx");
@@ -193,7 +194,7 @@ class ThreadsCannotStart {
 };
 
 TEST(InMemoryToolkit, AWorkerThatCannotStartIsNotAwaited) {
-  auto tk = std::make_unique<InMemoryToolkit>();
+  auto tk = std::make_unique<InMemoryToolkit>(windows::ToolWindows());
   std::atomic<bool> ran = false;
   {
     ThreadsCannotStart refusal;

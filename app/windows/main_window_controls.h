@@ -1,11 +1,11 @@
-// MainWindow, the tool's only main window, described as data.
+// MainWindow, the tool's main window, described as data.
 //
 // Every control is named as the window's users and developers know it
 // (`编辑框_提取_输入`, `按钮4`, ...), and each name is a ControlId constant in
 // namespace main_window. The table is constant; any thread may read it.
 #pragma once
 
-#include "app/toolkit/control_spec.h"
+#include "app/toolkit/window_table.h"
 
 // X(name, kind, parent, left, top, width, height, text, style, tag, event)
 // One row per control; a parent precedes its children. The window's own row
@@ -99,17 +99,8 @@
 
 namespace main_window {
 
-namespace row {
-#define QXTXT_ROW_INDEX(name, ...) name,
-enum Index : uint16_t { QXTXT_MAIN_WINDOW_CONTROLS(QXTXT_ROW_INDEX) kCount };
-#undef QXTXT_ROW_INDEX
-}  // namespace row
+inline constexpr toolkit::WindowId kWindow{0};
 
-#define QXTXT_CONTROL_ID(name, ...) \
-  inline constexpr toolkit::ControlId name{toolkit::WindowId::kMainWindow, row::name};
-QXTXT_MAIN_WINDOW_CONTROLS(QXTXT_CONTROL_ID)
-#undef QXTXT_CONTROL_ID
-
-const toolkit::WindowSpec& Spec();
+QXTXT_WINDOW_CONTROL_NAMES(QXTXT_MAIN_WINDOW_CONTROLS)
 
 }  // namespace main_window

@@ -1,0 +1,28 @@
+// Downloading the new program with a progress bar.
+//
+// DownloadToFile downloads `url` into the file `path` on a thread of its
+// own while the calling thread waits, asleep, until it ends. When
+// `show_progress` is set it first sets the bar's range to 0..1000 and its
+// position to 0, and moves the bar as data arrives (ProgressPosition). It
+// gives true when the whole body arrived (the download facility's code 0);
+// on any failure the file is gone and the result is false.
+//
+// One download at a time per process. Any thread but the user-interface
+// thread, which must stay free to show the progress.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/toolkit/toolkit.h"
+
+namespace update {
+
+bool DownloadToFile(toolkit::Toolkit& toolkit, const std::string& url, const std::string& path,
+                    toolkit::ControlId bar, bool show_progress);
+
+// Thousandths of `total` that `received` makes, truncated; 0 when the total
+// is not known (0).
+int ProgressPosition(std::int64_t received, std::int64_t total);
+
+}  // namespace update
