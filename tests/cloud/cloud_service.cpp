@@ -57,6 +57,8 @@ void SetServiceConfig(std::string_view params_json) {
   ASSERT_EQ(reply.status, 200) << kNotRunning << "\n" << reply.body;
 }
 
+void ResetServiceConfig() { SetServiceConfig(R"({"qxtxt":{}})"); }
+
 std::vector<ReceivedRequest> ReceivedRequests() {
   const Exchange reply = Send("GET", "/__requests");
   EXPECT_EQ(reply.status, 200) << kNotRunning;

@@ -29,9 +29,13 @@ struct ReceivedRequest {
 // Stops the calling test (ASSERT) unless the server at `url` answers.
 void RequireService(std::string_view url = kServiceUrl);
 
-// Replaces the configuration's "params" with `params_json` (a JSON object in
-// UTF-8), with the master key.
+// Sets the configuration's parameters named in `params_json` (a JSON object
+// in UTF-8: each member replaces the parameter of that name), with the
+// master key. Tests that set the tool's own branch ("qxtxt") leave it empty
+// again with ResetServiceConfig, so that other programs starting against
+// the service see no update.
 void SetServiceConfig(std::string_view params_json);
+void ResetServiceConfig();
 
 std::vector<ReceivedRequest> ReceivedRequests();
 void ForgetReceivedRequests();

@@ -18,7 +18,10 @@ class RemoteConfigService : public ::testing::Test {
     cloud::ReleaseSettings();
     cloud::QXInit(kApplicationId, "", 1, "qxtxt", kServiceUrl);
   }
-  void TearDown() override { cloud::ReleaseSettings(); }
+  void TearDown() override {
+    ResetServiceConfig();
+    cloud::ReleaseSettings();
+  }
 };
 
 TEST_F(RemoteConfigService, FetchedAndReadByPath) {

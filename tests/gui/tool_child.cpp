@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/windows/main_window_controls.h"
 #include "gui/tool_main.h"
 
 namespace gui_test {
@@ -25,7 +26,11 @@ using Clock = std::chrono::steady_clock;
   char* argv[] = {name, nullptr};
   gui::RunTool(1, argv, [report, begin](gui::QtToolkit& tk) {
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    const bool promotion_empty = tk.ReadControlText(main_window::透明标签10).empty() &&
+                                 tk.ReadControlText(main_window::透明标签11).empty() &&
+                                 tk.BrowserAddress(main_window::超文本浏览框1).empty();
     (void)!write(report, &seconds, sizeof seconds);
+    (void)!write(report, &promotion_empty, sizeof promotion_empty);
     QTimer::singleShot(0, [&tk] { tk.Window()->close(); });
   });
 }
@@ -53,7 +58,9 @@ ChildRun RunToolInChild(const std::function<void()>& prepare, int limit_seconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   run.started = read(pipe_ends[0], &run.seconds_to_start, sizeof run.seconds_to_start) ==
-                static_cast<ssize_t>(sizeof run.seconds_to_start);
+                    static_cast<ssize_t>(sizeof run.seconds_to_start) &&
+                read(pipe_ends[0], &run.promotion_empty, sizeof run.promotion_empty) ==
+                    static_cast<ssize_t>(sizeof run.promotion_empty);
   close(pipe_ends[0]);
   if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
   return run;

@@ -10,6 +10,7 @@ namespace gui_test {
 struct ChildRun {
   bool started = false;          // the window was created and its created event done
   double seconds_to_start = 0;   // from process start to that moment
+  bool promotion_empty = false;  // both links without text, the help page without address
   std::optional<int> exit_code;  // empty when the child was killed or crashed
 };
 

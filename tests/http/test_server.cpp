@@ -299,11 +299,20 @@ void TestServer::ServeConnection(std::intptr_t fd) {
     requests_.push_back(request);
   }
   Reply reply = handler_(request);
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(reply.delay_ms);
+  Pause(reply.delay_ms);
+  if (reply.pieces <= 1) return connection.Write(reply.raw);
+  const size_t piece = (reply.raw.size() + reply.pieces - 1) / reply.pieces;
+  for (size_t from = 0; from < reply.raw.size() && !stop_; from += piece) {
+    connection.Write(reply.raw.substr(from, piece));
+    Pause(reply.pause_ms);
+  }
+}
+
+void TestServer::Pause(int ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!stop_ && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  connection.Write(reply.raw);
 }
 
 #if QXTXT_TEST_TLS

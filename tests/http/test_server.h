@@ -40,6 +40,8 @@ struct RecordedRequest {
 struct Reply {
   std::string raw;   // written as it is; empty closes without an answer
   int delay_ms = 0;  // waited before writing
+  int pieces = 1;    // more: written in that many pieces, with a pause after each
+  int pause_ms = 0;
 };
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -65,6 +67,7 @@ class TestServer {
  private:
   void Serve();
   void ServeConnection(std::intptr_t fd);  // a socket of the system
+  void Pause(int ms);
 
   Handler handler_;
   Transport transport_;

@@ -9,9 +9,11 @@
 
 #include "app/main_window.h"
 #include "app/process_state.h"
+#include "app/promotion.h"
 #include "app/toolkit/in_memory_toolkit.h"
 #include "app/windows/main_window_controls.h"
 #include "app/windows/tool_windows.h"
+#include "cloud/remote_config.h"
 #include "platform/code_page.h"
 
 namespace app {
@@ -42,6 +44,35 @@ TEST_F(MainWindowTest, CreatedEventSetsVersionKeyAndTitle) {
   EXPECT_EQ(Process().version, 1);
   EXPECT_EQ(Process().appKey, "qxtxt");
   EXPECT_EQ(tk_.ReadControlText(MainWindow), Gbk("穹溪文本处理工具 V1"));
+}
+
+TEST_F(MainWindowTest, PromotionTextsAndLinksFromTheConfiguration) {
+  struct Case {
+    const char* config;
+    std::string text;
+    std::vector<std::string> opened;
+    std::string feedback;
+  } cases[] = {
+      {R"({"params":{"qxtxt":{"adtxt":"穹溪出品","adurl":"http://127.0.0.1/ad","fb":"http://127.0.0.1/fb"}}})",
+       Gbk("穹溪出品"), {"http://127.0.0.1/ad", "http://127.0.0.1/ad"}, "http://127.0.0.1/fb"},
+      {R"({"params":{"qxtxt":{"adtxt":"只有文字"}}})", Gbk("只有文字"), {}, ""},
+      {R"({"params":{"other":{"adtxt":"x","adurl":"http://127.0.0.1/x"}}})", "", {}, ""},
+  };
+  for (const Case& c : cases) {
+    toolkit::InMemoryToolkit tk{windows::ToolWindows()};
+    cloud::RemoteConfig()->LoadJsonText(Gbk(c.config));
+    FillPromotion(tk);
+    EXPECT_EQ(tk.ReadControlText(透明标签10), c.text) << c.config;
+    EXPECT_EQ(tk.ReadControlText(透明标签11), c.text) << c.config;
+    EXPECT_EQ(tk.BrowserAddress(超文本浏览框1), c.feedback) << c.config;
+    tk.SetEventHandler([&tk](ControlId control, toolkit::ControlEvent, std::string_view argument) {
+      HandleMainWindowEvent(tk, control, argument);
+    });
+    tk.RaiseEvent(透明标签10);
+    tk.RaiseEvent(透明标签11);
+    EXPECT_EQ(tk.OpenedUrls(), c.opened) << c.config;
+  }
+  cloud::RemoteConfig() = std::make_unique<cloud::CloudObject>();
 }
 
 TEST_F(MainWindowTest, ProcessButtonsRunTheJobs) {

@@ -1,0 +1,91 @@
+#include "update/download.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/toolkit/in_memory_toolkit.h"
+#include "app/windows/tool_windows.h"
+#include "app/windows/update_window_controls.h"
+#include "tests/http/test_server.h"
+
+namespace {
+
+using http_test::Response;
+using http_test::TestServer;
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class DownloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("qxtxt-download-" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  bool Download(const std::string& url) {
+    return update::DownloadToFile(tk_, url, target(), update_window::进度条1, true);
+  }
+  std::string target() const { return (folder_ / "new.tmp").string(); }
+
+  fs::path folder_;
+  toolkit::InMemoryToolkit tk_{windows::ToolWindows()};
+};
+
+TEST(ProgressPosition, ThousandthsTruncatedAndZeroWithoutTotal) {
+  EXPECT_EQ(update::ProgressPosition(512000, 1024000), 500);
+  EXPECT_EQ(update::ProgressPosition(1, 3), 333);
+  EXPECT_EQ(update::ProgressPosition(1, 2000), 0);
+  EXPECT_EQ(update::ProgressPosition(2, 3), 666);
+  EXPECT_EQ(update::ProgressPosition(3, 3), 1000);
+  EXPECT_EQ(update::ProgressPosition(100, 0), 0);
+  EXPECT_EQ(update::ProgressPosition(3'000'000'000, 6'000'000'000), 500) << "beyond 32 bits";
+}
+
+TEST_F(DownloadTest, WholeBodyWithTheBarMoving) {
+  const std::string program(200000, 'x');
+  TestServer server([&](const auto&) {
+    return http_test::Reply{Response(200, "OK", {}, program), 0, 8, 60};
+  });
+  ASSERT_TRUE(Download(server.Url("/new")));
+  EXPECT_EQ(ReadFile(target()), program);
+  const auto progress = tk_.ProgressOf(update_window::进度条1);
+  EXPECT_EQ(progress.minimum, 0);
+  EXPECT_EQ(progress.maximum, 1000);
+  EXPECT_EQ(progress.position, 1000);
+  ASSERT_GE(progress.positions.size(), 4u) << "0 first, then at least three positions as pieces arrive";
+  EXPECT_EQ(progress.positions.front(), 0);
+  EXPECT_TRUE(std::is_sorted(progress.positions.begin(), progress.positions.end()));
+}
+
+TEST_F(DownloadTest, FailuresLeaveNoFile) {
+  struct Case {
+    const char* name;
+    http_test::Reply reply;
+  } cases[] = {
+      {"not found", {Response(404, "Not Found", {}, "missing")}},
+      {"server error", {Response(500, "Internal Server Error", {}, "oops")}},
+      {"empty body", {Response(200, "OK")}},
+      {"body cut short", {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\nonly this"}},
+      {"no answer", {""}},
+  };
+  for (Case& c : cases) {
+    TestServer server([&](const auto&) { return c.reply; });
+    EXPECT_FALSE(Download(server.Url("/new"))) << c.name;
+    EXPECT_FALSE(fs::exists(target())) << c.name;
+  }
+  EXPECT_FALSE(Download("")) << "an empty address";
+  EXPECT_FALSE(Download("http://127.0.0.1:1/new")) << "nothing listening";
+  EXPECT_FALSE(fs::exists(target()));
+}
+
+}  // namespace

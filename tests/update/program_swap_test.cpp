@@ -1,0 +1,121 @@
+#include "update/program_swap.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr platform::LocalDateTime kNow{2024, 3, 7, 9, 5, 1};
+
+void WriteFile(const fs::path& path, const std::string& bytes, fs::perms perms = fs::perms::owner_read |
+                                                                                  fs::perms::owner_write) {
+  std::ofstream(path, std::ios::binary) << bytes;
+  fs::permissions(path, perms);
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool WaitFor(const fs::path& path) {
+  for (int i = 0; i < 200 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return fs::exists(path);
+}
+
+class ProgramSwapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("qxtxt-swap-" + std::to_string(getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    WriteFile(program(), kOldProgram, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path program() const { return folder_ / "qxtxt"; }
+  fs::path download() const { return folder_ / "1a2b.tmp"; }
+  // A program that leaves a mark when it runs.
+  std::string NewProgram() const { return "#!/bin/sh\necho ran > '" + (folder_ / "ran").string() + "'\n"; }
+  bool Swap() { return update::SwapInProgram(download().string(), program().string(), kNow); }
+  size_t FileCount() const { return std::distance(fs::directory_iterator(folder_), fs::directory_iterator()); }
+
+  static constexpr char kOldProgram[] = "#!/bin/sh\nexit 0\n";
+  fs::path folder_;
+};
+
+TEST_F(ProgramSwapTest, NewProgramInPlaceOldOneAsBackupAndStarted) {
+  WriteFile(folder_ / "qxtxt.bak", "an earlier backup");
+  WriteFile(download(), NewProgram());
+  ASSERT_TRUE(Swap());
+  EXPECT_EQ(ReadFile(program()), NewProgram());
+  EXPECT_EQ(ReadFile(folder_ / "qxtxt.bak"), kOldProgram);
+  EXPECT_FALSE(fs::exists(download()));
+  EXPECT_EQ(fs::status(program()).permissions(), fs::status(folder_ / "qxtxt.bak").permissions())
+      << "the download gets the old program's permission bits";
+  EXPECT_TRUE(WaitFor(folder_ / "ran")) << "the new program was started";
+}
+
+TEST_F(ProgramSwapTest, BackupInTheWayGivesATimeStampedName) {
+  fs::create_directories(folder_ / "qxtxt.bak" / "kept");  // a name that cannot be deleted
+  WriteFile(download(), NewProgram());
+  ASSERT_TRUE(Swap());
+  EXPECT_EQ(ReadFile(folder_ / "qxtxt._2024_03_07_09_05_01_.bak"), kOldProgram);
+  EXPECT_EQ(ReadFile(program()), NewProgram());
+  EXPECT_TRUE(fs::is_directory(folder_ / "qxtxt.bak"));
+}
+
+TEST_F(ProgramSwapTest, OldProgramPutBackWhenTheNewOneCannotBePlacedOrStarted) {
+  struct Case {
+    const char* name;
+    bool write_download;
+    std::string download_bytes;
+  } cases[] = {
+      {"the download is gone, so nothing can be moved into place", false, ""},
+      {"the download is no program, so it cannot start", true, std::string("\x7f" "ELF garbage", 12)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.write_download) WriteFile(download(), c.download_bytes);
+    EXPECT_FALSE(Swap());
+    EXPECT_EQ(ReadFile(program()), kOldProgram);
+    EXPECT_EQ(fs::status(program()).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+    EXPECT_FALSE(fs::exists(download()));
+    EXPECT_EQ(FileCount(), 1u) << "no backup, no download left beside the program";
+  }
+}
+
+TEST_F(ProgramSwapTest, NothingReplacedWhenTheProgramCannotBeMovedAside) {
+  WriteFile(download(), NewProgram());
+  fs::create_directories(folder_ / "qxtxt.bak" / "kept");
+  fs::create_directories(folder_ / "qxtxt._2024_03_07_09_05_01_.bak" / "kept");
+  EXPECT_FALSE(Swap());
+  EXPECT_EQ(ReadFile(program()), kOldProgram);
+  EXPECT_FALSE(fs::exists(download()));
+}
+
+TEST(TemporaryFileName, FreeHexNameInTheFolder) {
+  const fs::path folder = fs::temp_directory_path();
+  const std::string first = update::TemporaryFileName(folder.string());
+  const std::string second = update::TemporaryFileName(folder.string());
+  EXPECT_NE(first, second);
+  for (const std::string& name : {first, second}) {
+    EXPECT_EQ(fs::path(name).parent_path(), folder);
+    EXPECT_TRUE(std::regex_match(fs::path(name).filename().string(), std::regex("[0-9a-f]+\\.tmp"))) << name;
+    EXPECT_FALSE(fs::exists(name));
+  }
+}
+
+}  // namespace
