@@ -14,7 +14,8 @@
 #ifndef Q_MOC_RUN
 #include "app/main_window.h"
 #include "app/toolkit/line_ends.h"
-#include "app/toolkit/main_window_controls.h"
+#include "app/windows/main_window_controls.h"
+#include "app/windows/tool_windows.h"
 #include "gui/qt_text.h"
 #include "gui/qt_toolkit.h"
 #include "gui/text_box_view.h"
@@ -68,8 +69,8 @@ class TextBoxViewTest : public QObject {
 
  private slots:
   void init() {
-    tk_ = std::make_unique<gui::QtToolkit>();
-    tk_->SetEventHandler([this](toolkit::ControlId control, std::string_view argument) {
+    tk_ = std::make_unique<gui::QtToolkit>(windows::ToolWindows());
+    tk_->SetEventHandler([this](toolkit::ControlId control, toolkit::ControlEvent, std::string_view argument) {
       app::HandleMainWindowEvent(*tk_, control, argument);
     });
     tk_->Show();
