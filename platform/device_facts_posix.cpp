@@ -24,27 +24,14 @@
 #include <cstdio>
 #include <utility>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
-
 #include "platform/ata_serial.h"
+#include "platform/device_fact_forms.h"
 
 namespace platform {
 
 namespace {
 
 constexpr std::size_t kIdentifyBlockSize = 512;
-constexpr std::size_t kAdapterAddressBytes = 6;
-
-std::string FormatAdapterAddress(const unsigned char* bytes, std::size_t length) {
-  if (length == 0) return "";
-  std::array<unsigned char, kAdapterAddressBytes> six{};
-  std::copy_n(bytes, std::min(length, six.size()), six.begin());
-  char text[18];
-  std::snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X", six[0], six[1], six[2], six[3], six[4], six[5]);
-  return text;
-}
 
 class PosixDeviceFacts final : public DeviceFacts {
  public:
@@ -59,18 +46,7 @@ class PosixDeviceFacts final : public DeviceFacts {
     return read ? AtaSerialNumber(identify, /*words_as_stored=*/false) : "";
   }
 
-  std::string ProcessorIdentification() override {
-#if defined(__x86_64__) || defined(__i386__)
-    unsigned int eax1, ebx1, ecx1, edx1, eax3, ebx3, ecx3, edx3;
-    __cpuid(1, eax1, ebx1, ecx1, edx1);
-    __cpuid(3, eax3, ebx3, ecx3, edx3);
-    char text[36];
-    std::snprintf(text, sizeof text, "%08X-%08X-%08X-%08X", edx1, eax1, edx3, ecx3);
-    return text;
-#else
-    return "";
-#endif
-  }
+  std::string ProcessorIdentification() override { return CpuidProcessorIdentification(); }
 
   std::vector<std::string> AdapterAddresses() override {
     ifaddrs* list = nullptr;
@@ -80,7 +56,7 @@ class PosixDeviceFacts final : public DeviceFacts {
       if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_PACKET) continue;
       if ((entry->ifa_flags & IFF_LOOPBACK) != 0) continue;
       const auto* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
-      adapters.emplace_back(link->sll_ifindex, FormatAdapterAddress(link->sll_addr, link->sll_halen));
+      adapters.emplace_back(link->sll_ifindex, AdapterAddressText(link->sll_addr, link->sll_halen));
     }
     freeifaddrs(list);
     std::stable_sort(adapters.begin(), adapters.end(),

@@ -8,8 +8,6 @@
 #include <iphlpapi.h>
 #include <winioctl.h>
 
-#include <cpuid.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "platform/ata_serial.h"
+#include "platform/device_fact_forms.h"
 #include "platform/device_facts.h"
 
 namespace platform {
@@ -78,15 +77,6 @@ std::string StorageSerial(HANDLE drive) {
   return AtaSerialNumber(block, /*words_as_stored=*/false);
 }
 
-std::string FormatAdapterAddress(const BYTE* bytes, UINT length) {
-  if (length == 0) return "";
-  std::array<BYTE, 6> six{};
-  std::memcpy(six.data(), bytes, length < six.size() ? length : six.size());
-  char text[18];
-  std::snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X", six[0], six[1], six[2], six[3], six[4], six[5]);
-  return text;
-}
-
 class WindowsDeviceFacts final : public DeviceFacts {
  public:
   std::string DriveSerial(int drive) override {
@@ -102,14 +92,7 @@ class WindowsDeviceFacts final : public DeviceFacts {
     return serial.empty() ? StorageSerial(handle.get()) : serial;
   }
 
-  std::string ProcessorIdentification() override {
-    unsigned int eax1, ebx1, ecx1, edx1, eax3, ebx3, ecx3, edx3;
-    __cpuid(1, eax1, ebx1, ecx1, edx1);
-    __cpuid(3, eax3, ebx3, ecx3, edx3);
-    char text[36];
-    std::snprintf(text, sizeof text, "%08X-%08X-%08X-%08X", edx1, eax1, edx3, ecx3);
-    return text;
-  }
+  std::string ProcessorIdentification() override { return CpuidProcessorIdentification(); }
 
   std::vector<std::string> AdapterAddresses() override {
     ULONG size = 0;
@@ -119,7 +102,7 @@ class WindowsDeviceFacts final : public DeviceFacts {
     if (GetAdaptersInfo(list, &size) != NO_ERROR) return {};
     std::vector<std::string> addresses;
     for (const IP_ADAPTER_INFO* adapter = list; adapter != nullptr; adapter = adapter->Next) {
-      addresses.push_back(FormatAdapterAddress(adapter->Address, adapter->AddressLength));
+      addresses.push_back(AdapterAddressText(adapter->Address, adapter->AddressLength));
     }
     return addresses;
   }
