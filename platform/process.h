@@ -13,5 +13,8 @@ namespace platform {
 
 void RegisterExitRoutine(void (*routine)());
 [[noreturn]] void EndProcess(int code);
+// Runs the registered routine unless it has run already (EndProcess and the
+// normal end of the process do this).
+void RunExitRoutineOnce();
 
 }  // namespace platform

@@ -1,31 +1,14 @@
-#include "platform/process.h"
-
-#include <atomic>
+// quick_exit ends the process without static destructors, which detached
+// workers still running could trip over.
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/process.h"
+
 namespace platform {
-namespace {
-
-std::atomic<void (*)()> exit_routine{nullptr};
-
-void RunExitRoutineOnce() {
-  if (auto routine = exit_routine.exchange(nullptr)) routine();
-}
-
-}  // namespace
-
-void RegisterExitRoutine(void (*routine)()) {
-  exit_routine = routine;
-  static const bool registered = [] {
-    std::atexit(RunExitRoutineOnce);
-    std::at_quick_exit(RunExitRoutineOnce);
-    return true;
-  }();
-  (void)registered;
-}
 
 void EndProcess(int code) {
+  RunExitRoutineOnce();
   std::fflush(nullptr);
   std::quick_exit(code);
 }

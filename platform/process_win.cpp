@@ -3,31 +3,12 @@
 // destructors among them, while workers may be running.
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/process.h"
 
 namespace platform {
-namespace {
-
-std::atomic<void (*)()> exit_routine{nullptr};
-
-void RunExitRoutineOnce() {
-  if (auto routine = exit_routine.exchange(nullptr)) routine();
-}
-
-}  // namespace
-
-void RegisterExitRoutine(void (*routine)()) {
-  exit_routine = routine;
-  static const bool registered = [] {
-    std::atexit(RunExitRoutineOnce);
-    return true;
-  }();
-  (void)registered;
-}
 
 void EndProcess(int code) {
   RunExitRoutineOnce();
