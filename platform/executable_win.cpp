@@ -4,19 +4,10 @@
 
 #include <vector>
 
-#include "platform/code_page.h"
 #include "platform/executable.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
-
-namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  const std::u16string wide = Utf8ToUtf16(utf8);
-  return std::wstring(wide.begin(), wide.end());
-}
-
-}  // namespace
 
 std::string ExecutablePath() {
   std::vector<wchar_t> path(MAX_PATH);

@@ -1,19 +1,10 @@
 // Paths are UTF-8 in the tool and UTF-16 at the system.
 #include <windows.h>
 
-#include "platform/code_page.h"
 #include "platform/file_operations.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
-
-namespace {
-
-std::wstring Wide(const std::string& utf8) {
-  const std::u16string wide = Utf8ToUtf16(utf8);
-  return std::wstring(wide.begin(), wide.end());
-}
-
-}  // namespace
 
 bool FileExists(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 

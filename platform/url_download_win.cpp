@@ -5,19 +5,14 @@
 #include <windows.h>
 #include <urlmon.h>
 
-#include "platform/code_page.h"
 #include "platform/url_download.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 
 namespace {
 
 constexpr int kEmptyBody = 1001;
-
-std::wstring Wide(const std::string& utf8) {
-  const std::u16string wide = Utf8ToUtf16(utf8);
-  return std::wstring(wide.begin(), wide.end());
-}
 
 class DownloadProgressSink final : public IBindStatusCallback {
  public:

@@ -17,16 +17,12 @@
 #include "platform/code_page.h"
 #include "platform/web_exchange.h"
 #include "platform/web_request.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 namespace {
 
 constexpr char kCanceled[] = "The operation was canceled";
-
-std::wstring Wide(std::string_view utf8) {
-  std::u16string units = Utf8ToUtf16(utf8);
-  return std::wstring(units.begin(), units.end());
-}
 
 // WinHTTP widens header bytes one to one (ISO 8859-1); this undoes it.
 std::string Bytes(std::wstring_view widened) {
