@@ -17,11 +17,11 @@ void ExtractColumns(toolkit::Toolkit& toolkit) {
   text::Pieces fields;
   toolkit::ControlTextCopy old_separator;
   SeparatedAppender separated(toolkit, 编辑框_提取_输出, 编辑框_提取_分隔符新);
+  const ColumnBoxes columns = FindColumnBoxes(toolkit, 1);
   for (std::string_view line : text::LinesOf(source)) {
     text::SplitInto(line, toolkit.ReadControlTextAgain(编辑框_提取_分隔符旧, old_separator), fields, kColumns);
-    for (size_t n = 1; n <= kColumns; ++n) {
-      toolkit::TaggedControl box = toolkit.FindControlByTag(main_window::kWindow, int(n));
-      if (fields.size() < n || !toolkit.IsTicked(box.control)) continue;
+    for (size_t n = 1; n <= fields.size(); ++n) {
+      if (!toolkit.IsTicked(columns[n - 1])) continue;
       if (n == 1) {
         toolkit.AppendEditText(编辑框_提取_输出, fields[0]);
       } else {

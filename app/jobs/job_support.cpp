@@ -1,5 +1,6 @@
 #include "app/jobs/job_support.h"
 
+#include "app/windows/main_window_controls.h"
 #include "platform/code_page.h"
 
 namespace jobs {
@@ -7,6 +8,14 @@ namespace jobs {
 const text::Text& DoneText() {
   static const text::Text done = platform::Utf8ToCp936("处理完成");
   return done;
+}
+
+ColumnBoxes FindColumnBoxes(toolkit::Toolkit& toolkit, int first_tag) {
+  ColumnBoxes boxes;
+  for (size_t n = 0; n < kColumns; ++n) {
+    boxes[n] = toolkit.FindControlByTag(main_window::kWindow, first_tag + int(n)).control;
+  }
+  return boxes;
 }
 
 void SetControlsEnabled(toolkit::Toolkit& toolkit, std::initializer_list<toolkit::ControlId> controls,

@@ -4,6 +4,7 @@
 // it. Texts are code page 936.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <string_view>
 
@@ -15,6 +16,13 @@ namespace jobs {
 // The highest column a job can read: a line is split only this far, since
 // nothing beyond it changes the output.
 inline constexpr size_t kColumns = 10;
+
+// The check boxes of the ten columns, tagged `first_tag` to first_tag + 9
+// (a tag no control carries gives a control that is never ticked). The
+// window's controls never change, so a job looks them up once, not for every
+// line; it still reads their ticks for every line.
+using ColumnBoxes = std::array<toolkit::ControlId, kColumns>;
+ColumnBoxes FindColumnBoxes(toolkit::Toolkit& toolkit, int first_tag);
 
 // "处理完成", written into a job's status label when it ends.
 const text::Text& DoneText();

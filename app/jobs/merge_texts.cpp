@@ -57,9 +57,8 @@ class Merge {
 
   void WriteLine(std::string_view line) {
     text::SplitInto(line, OldSeparator(), fields1_, kColumns);
-    for (size_t n = 1; n <= kColumns; ++n) {
-      toolkit::TaggedControl box = toolkit_.FindControlByTag(main_window::kWindow, int(10 + n));
-      if (fields1_.size() < n || !toolkit_.IsTicked(box.control)) continue;
+    for (size_t n = 1; n <= fields1_.size(); ++n) {
+      if (!toolkit_.IsTicked(columns1_[n - 1])) continue;
       if (n == 1) {
         toolkit_.AppendEditText(编辑框_合并_输出1, fields1_[0]);
         if (toolkit_.IsTicked(单选框2)) AppendPartnerColumns(fields1_[0]);
@@ -76,9 +75,8 @@ class Merge {
     const text::Text partner = table_.GetText(key);
     if (partner.empty()) return;
     text::SplitInto(partner, OldSeparator(), fields2_, kColumns);
-    for (size_t m = 1; m <= kColumns; ++m) {
-      toolkit::TaggedControl box = toolkit_.FindControlByTag(main_window::kWindow, int(20 + m));
-      if (m >= 2 && fields2_.size() >= m && toolkit_.IsTicked(box.control)) separated_.Append(fields2_[m - 1]);
+    for (size_t m = 2; m <= fields2_.size(); ++m) {
+      if (toolkit_.IsTicked(columns2_[m - 1])) separated_.Append(fields2_[m - 1]);
     }
   }
 
@@ -90,6 +88,7 @@ class Merge {
   text::Pieces fields1_, fields2_;
   toolkit::ControlTextCopy old_separator_;
   SeparatedAppender separated_{toolkit_, 编辑框_合并_输出1, 编辑框_提取_分隔符新1};
+  const ColumnBoxes columns1_ = FindColumnBoxes(toolkit_, 11), columns2_ = FindColumnBoxes(toolkit_, 21);
 };
 
 }  // namespace

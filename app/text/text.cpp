@@ -44,11 +44,14 @@ bool StartsCharacter(const char* data, size_t known, size_t q) {
 // then tested for being a character start by the parity of the lead-range
 // run in front of it, back to the last position known to start one, and
 // compared in full. That boundary only moves forward, so every byte is
-// walked over at most once by those tests.
+// walked over at most once by those tests. A line end (CR LF) is looked for
+// by its LF, with memchr, which outruns the blocks on lines of a hundred
+// bytes and more.
 class MatchFinder {
  public:
   explicit MatchFinder(std::string_view search)
-      : search_(search), two_(search.size() >= 2), first_(search[0]), second_(two_ ? search[1] : 0) {
+      : search_(search), two_(search.size() >= 2), line_end_(search == kLineEnd), first_(search[0]),
+        second_(two_ ? search[1] : 0) {
     if (search.size() >= 4 && search.size() <= 8) {
       head_ = Load<uint32_t>(search.data());
       tail_ = Load<uint32_t>(search.data() + search.size() - 4);
@@ -56,26 +59,46 @@ class MatchFinder {
   }
 
   // The index of the first match at or after `from` (a character start), or
-  // npos. Always inlined: splitting a line calls it for every field.
+  // npos.
   [[gnu::always_inline]] size_t Next(std::string_view text, size_t from) const {
-    if (text.size() < search_.size()) return std::string_view::npos;
-    const size_t last = text.size() - search_.size();  // last index where it fits
+    size_t found = std::string_view::npos;
+    Scan(text, from, [&found](size_t match) __attribute__((always_inline)) {
+      found = match;
+      return std::string_view::npos;
+    });
+    return found;
+  }
+
+  // Calls on_match(q) with the index of every match at or after `from` (a
+  // character start), in order; on_match gives where the search goes on (a
+  // character start past the match), or npos to end it. One pass over the
+  // text however many matches it holds. Always inlined: splitting a line
+  // runs it for every line.
+  template <typename OnMatch>
+  [[gnu::always_inline]] void Scan(std::string_view text, size_t from, OnMatch on_match) const {
+    if (text.size() < search_.size()) return;
     const char* data = text.data();
-    const size_t extra = two_ ? 1 : 0;  // the second byte's compare reads one byte further
     size_t known = from;  // a character start; no match starts before it
-    size_t i = from, q;
+    if (line_end_) return ScanLineEnds(data, text.size(), known, on_match);
+    const size_t last = text.size() - search_.size();  // last index where it fits
+    const size_t extra = two_ ? 1 : 0;  // the second byte's compare reads one byte further
+    size_t i = from;
     for (; i + 2 * kBlock + extra <= text.size(); i += 2 * kBlock) {
-      q = MatchIn(data, i, Candidates(data + i) | Candidates(data + i + kBlock) << kBlock, last, known);
-      if (q != std::string_view::npos) return q;
+      if (!MatchesIn(data, i, Candidates(data + i) | Candidates(data + i + kBlock) << kBlock, last, known,
+                     on_match)) {
+        return;
+      }
     }
     if (i + kBlock + extra <= text.size()) {
-      if ((q = MatchIn(data, i, Candidates(data + i), last, known)) != std::string_view::npos) return q;
+      if (!MatchesIn(data, i, Candidates(data + i), last, known, on_match)) return;
       i += kBlock;
     }
-    for (q = i; q <= last; ++q) {
-      if (q >= known && StartsLikeIt(data + q) && IsMatch(data, known, q)) return q;
+    for (size_t q = i; q <= last; ++q) {
+      if (q >= known && StartsLikeIt(data + q) && IsMatch(data, known, q) &&
+          (known = on_match(q)) == std::string_view::npos) {
+        return;
+      }
     }
-    return std::string_view::npos;
   }
 
  private:
@@ -86,14 +109,34 @@ class MatchFinder {
 
   bool StartsLikeIt(const char* p) const { return p[0] == search_[0] && (!two_ || p[1] == search_[1]); }
 
-  // The first match among the candidates `mask` of the block at i, or npos.
-  size_t MatchIn(const char* data, size_t i, uint32_t mask, size_t last, size_t& known) const {
-    for (; mask != 0; mask &= mask - 1) {
-      size_t q = i + size_t(std::countr_zero(mask));
-      if (q > last) return std::string_view::npos;
-      if (q >= known && IsMatch(data, known, q)) return q;
+  // Reports the matches among the candidates `mask` of the block at i;
+  // false once on_match ended the search.
+  template <typename OnMatch>
+  [[gnu::always_inline]] bool MatchesIn(const char* data, size_t i, uint32_t mask, size_t last, size_t& known,
+                                        OnMatch& on_match) const {
+    while (mask != 0) {
+      const size_t q = i + size_t(std::countr_zero(mask));
+      mask &= mask - 1;
+      if (q > last) return false;
+      if (q < known || !IsMatch(data, known, q)) continue;
+      if ((known = on_match(q)) == std::string_view::npos) return false;
+      // The candidates inside the match (as in "----") need no look.
+      mask = known - i < 32 ? mask & ~uint32_t{0} << (known - i) : 0;
     }
-    return std::string_view::npos;
+    return true;
+  }
+
+  template <typename OnMatch>
+  [[gnu::always_inline]] void ScanLineEnds(const char* data, size_t size, size_t known, OnMatch& on_match) const {
+    for (size_t at = known + 1; at < size;) {  // an LF at `at` or later may end a match
+      const char* lf = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
+      if (!lf) return;
+      const size_t q = size_t(lf - data) - 1;  // where the CR must stand; never before `known`
+      at = q + 2;
+      if (data[q] != '\r' || !IsMatch(data, known, q)) continue;
+      if ((known = on_match(q)) == std::string_view::npos) return;
+      at = known + 1;
+    }
   }
 
   // Whether the candidate at q (StartsLikeIt holds) is a match; when not,
@@ -127,7 +170,7 @@ class MatchFinder {
   }
 
   std::string_view search_;
-  bool two_;
+  bool two_, line_end_;
   ByteMask first_, second_;
   uint32_t head_ = 0, tail_ = 0;  // the first and last four bytes of a search text of four to eight
 };
@@ -192,13 +235,15 @@ void SplitInto(std::string_view text, std::string_view separator, Pieces& pieces
     return;
   }
   const MatchFinder finder(separator);
-  size_t piece_start = 0, match;
-  while ((match = finder.Next(text, piece_start)) != std::string_view::npos) {
+  size_t piece_start = 0;
+  finder.Scan(text, 0, [&](size_t match) __attribute__((always_inline)) {
     pieces.emplace_back(text.data() + piece_start, match - piece_start);
     piece_start = match + separator.size();
-    if (pieces.size() == max_pieces) return;
+    return pieces.size() == max_pieces ? std::string_view::npos : piece_start;
+  });
+  if (pieces.size() < max_pieces && piece_start < text.size()) {
+    pieces.emplace_back(text.data() + piece_start, text.size() - piece_start);
   }
-  if (piece_start < text.size()) pieces.emplace_back(text.data() + piece_start, text.size() - piece_start);
 }
 
 Pieces Split(std::string_view text, std::string_view separator) {

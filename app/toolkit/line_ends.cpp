@@ -35,17 +35,23 @@ bool MayHoldLineEnd(uint64_t word) {
 }
 
 // The index of the first CR or LF at or after `i`, or the size. Eight bytes
-// at a time: appended pieces are mostly short and hold no line end.
+// at a time, the last eight read as one word too: appended pieces are mostly
+// short and hold no line end.
 size_t NextLineEndByte(std::string_view piece, size_t i) {
   const char* data = piece.data();
   auto is_line_end = [data](size_t k) { return data[k] == '\r' || data[k] == '\n'; };
-  for (uint64_t word; i + 8 <= piece.size(); i += 8) {
-    std::memcpy(&word, data + i, 8);
-    if (!MayHoldLineEnd(word)) continue;
+  auto word_at = [data](size_t k) {
+    uint64_t word;
+    std::memcpy(&word, data + k, 8);
+    return word;
+  };
+  for (; i + 8 <= piece.size(); i += 8) {
+    if (!MayHoldLineEnd(word_at(i))) continue;
     for (size_t k = i; k < i + 8; ++k) {
       if (is_line_end(k)) return k;
     }
   }
+  if (i < piece.size() && piece.size() >= 8 && !MayHoldLineEnd(word_at(piece.size() - 8))) return piece.size();
   while (i < piece.size() && !is_line_end(i)) ++i;
   return i;
 }

@@ -6,6 +6,8 @@
 //                                       callgrind on a tenth of the lines
 //   jobs_bench extract FILE             ExtractColumns, columns 1, 5 and 7
 //   jobs_bench merge FILE1 FILE2        MergeTexts with the window's initial ticks
+//   jobs_bench inputs DIR [LINES]       only write the inputs into DIR (for a
+//                                       profiler run by hand)
 //
 // Each measurement runs in a process of its own, so that peak memory is its
 // own. Input: LINES (default 1,000,000) lines of 12 fields for the
@@ -189,10 +191,14 @@ int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "all";
   if (mode == "extract" && argc == 3) return Extract(argv[2]);
   if (mode == "merge" && argc == 4) return Merge(argv[2], argv[3]);
+  if (mode == "inputs" && (argc == 3 || argc == 4)) {
+    WriteInputs(std::filesystem::path(argv[2]) / "", argc == 4 ? std::stoul(argv[3]) : 1000000);
+    return 0;
+  }
   if (mode == "all") {
     size_t lines = argc > 2 ? std::stoul(argv[2]) : 1000000;
     return All(lines, std::filesystem::canonical("/proc/self/exe").string(), argc > 3 ? argv[3] : "");
   }
-  std::fprintf(stderr, "usage: %s all [LINES] [QT_BENCH] | extract FILE | merge FILE1 FILE2\n", argv[0]);
+  std::fprintf(stderr, "usage: %s all [LINES] [QT_BENCH] | extract FILE | merge FILE1 FILE2 | inputs DIR [LINES]\n", argv[0]);
   return 2;
 }
