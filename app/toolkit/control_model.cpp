@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/toolkit/block_text.h"
 #include "app/toolkit/line_ends.h"
 #include "platform/code_page.h"
 
@@ -32,7 +33,7 @@ class TextLock {
 
 struct ControlModel::State {
   TextLock mutex;
-  text::Text text;
+  BlockText text;
   uint64_t generation = 0;
   size_t written_length = 0;  // the length right after the last replace
   // The text ends in a CR LF made from a lone CR that ended the last append;
@@ -67,13 +68,6 @@ size_t CutPoint(std::string_view text, size_t from, size_t limit) {
   return i;
 }
 
-// Room for `size` bytes and a little more: a large text is allocated once,
-// not through a doubling series of copies, and a key typed into it moves
-// the bytes after the caret without first copying the whole text elsewhere.
-void MakeRoom(text::Text& text, size_t size) {
-  if (text.capacity() < size) text.reserve(size + size / 32 + 4096);
-}
-
 }  // namespace
 
 ControlModel::ControlModel(const WindowSpec& spec)
@@ -85,7 +79,7 @@ ControlModel::ControlModel(const WindowSpec& spec)
     const ControlSpec& control = spec.controls[i];
     State& state = states_[i];
     text::Text text = platform::Utf8ToCp936(AsBytes(control.text));
-    state.text = IsMultiLine(control) ? WithCrLfLineEnds(std::move(text)) : std::move(text);
+    state.text.Append(IsMultiLine(control) ? WithCrLfLineEnds(std::move(text)) : std::move(text));
     state.written_length = state.text.size();
     ticks_[i] = (control.style & kTicked) != 0;
     versions_[i] = 1;
@@ -110,13 +104,13 @@ void ControlModel::Changed(ControlId control) {
 text::Text ControlModel::ReadText(ControlId control) {
   State& state = StateOf(control);
   std::lock_guard lock(state.mutex);
-  return state.text;
+  return state.text.ToText();
 }
 
 void ControlModel::CopyText(ControlId control, uint64_t& version, text::Text& text) {
   State& state = StateOf(control);
   std::lock_guard lock(state.mutex);
-  text = state.text;
+  text = state.text.ToText();
   version = versions_[control.index].load(std::memory_order_relaxed);
 }
 
@@ -127,15 +121,14 @@ void ControlModel::TextChanged(ControlId control) {
 
 void ControlModel::StoreText(State& state, const ControlSpec& spec, std::string_view text, bool append) {
   if (!append) {
-    state.text.clear();
-    MakeRoom(state.text, text.size());
+    state.text.Clear();
     state.ends_with_lone_cr = false;
     ++state.generation;
   }
   if (IsMultiLine(spec)) {
-    AppendLines(state.text, text, state.ends_with_lone_cr);
+    state.text.AppendLines(text, state.ends_with_lone_cr);
   } else {
-    state.text.append(text);
+    state.text.Append(text);
   }
   if (!append) state.written_length = state.text.size();
 }
@@ -194,9 +187,10 @@ std::optional<TextChunk> ControlModel::ReadChunk(ControlId control, uint64_t gen
   std::unique_lock lock(state.mutex, std::try_to_lock);
   if (!lock.owns_lock()) return std::nullopt;
   if (generation != state.generation || offset > state.text.size()) offset = 0;
-  size_t end = CutPoint(state.text, offset, offset + max_bytes);
-  return TextChunk{state.generation, end, state.text.size(), state.written_length,
-                   state.text.substr(offset, end - offset)};
+  // The cut looks at most two bytes past the limit.
+  text::Text bytes = state.text.Copy(offset, offset + std::min(max_bytes, state.text.size()) + 2);
+  bytes.resize(CutPoint(bytes, 0, max_bytes));
+  return TextChunk{state.generation, offset + bytes.size(), state.text.size(), state.written_length, std::move(bytes)};
 }
 
 bool ControlModel::VisitChunk(ControlId control, uint64_t generation, size_t offset, size_t max_bytes,
@@ -205,9 +199,8 @@ bool ControlModel::VisitChunk(ControlId control, uint64_t generation, size_t off
   std::unique_lock lock(state.mutex, std::try_to_lock);
   if (!lock.owns_lock()) return false;
   if (generation != state.generation || offset > state.text.size()) offset = 0;
-  const size_t end = std::min(state.text.size(), offset + max_bytes);
-  visit(TextChunk{state.generation, end, state.text.size(), state.written_length, {}},
-        std::string_view(state.text).substr(offset, end - offset));
+  const std::string_view bytes = state.text.View(offset, max_bytes);
+  visit(TextChunk{state.generation, offset + bytes.size(), state.text.size(), state.written_length, {}}, bytes);
   return true;
 }
 
@@ -218,8 +211,7 @@ bool ControlModel::SpliceFromView(ControlId control, uint64_t generation, size_t
     std::lock_guard lock(state.mutex);
     if (generation != state.generation || from > to || to > state.text.size()) return false;
     if (to == state.text.size()) state.ends_with_lone_cr = false;
-    MakeRoom(state.text, state.text.size() - (to - from) + text.size());
-    state.text.replace(from, to - from, text);
+    state.text.Replace(from, to, text);
     TextChanged(control);
     // Like a replace from the view: what follows counts as appended.
     state.written_length = state.text.size();

@@ -7,6 +7,10 @@
 // hears which controls changed and copies their state into its widgets at its
 // own pace, and it hands user edits back.
 //
+// Texts are kept in blocks (BlockText), so that a user edit anywhere in a
+// box of hundreds of megabytes moves the bytes of one block, not the rest of
+// the text.
+//
 // Multi-line edit boxes present lines: every line end written or appended to
 // them (CR LF, a lone LF or a lone CR) is stored as CR LF, so reading one
 // gives its lines joined by CR LF.
@@ -94,8 +98,9 @@ class ControlModel {
   std::optional<TextChunk> ReadChunk(ControlId control, uint64_t generation, size_t offset, size_t max_bytes);
   // Like ReadChunk, but lends the bytes to `visit`, with the chunk they
   // belong to (whose `bytes` stay empty), while it holds the text instead of
-  // copying them out, and cuts at `max_bytes` wherever that falls: for a
-  // view that only scans the text. `visit` must be quick and must not call
+  // copying them out, and cuts at `max_bytes` or at the end of a block of
+  // the text's storage (BlockText), wherever those fall: for a view that
+  // only scans the text, a block at a time. `visit` must be quick and must not call
   // the model. Gives whether the text was free to visit.
   bool VisitChunk(ControlId control, uint64_t generation, size_t offset, size_t max_bytes,
                   const std::function<void(const TextChunk&, std::string_view)>& visit);

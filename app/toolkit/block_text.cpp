@@ -1,0 +1,120 @@
+#include "app/toolkit/block_text.h"
+
+#include <algorithm>
+
+#include "app/toolkit/line_ends.h"
+
+namespace toolkit {
+
+void BlockText::Clear() {
+  blocks_.clear();
+  ends_.clear();
+  size_ = 0;
+}
+
+// The last block, or a new one when it is full: reserved with room for the
+// pieces that overshoot it, so that filling it never copies it.
+std::string& BlockText::LastBlockWithRoom() {
+  if (blocks_.empty() || blocks_.back().size() >= kBlockBytes) {
+    blocks_.emplace_back().reserve(kBlockBytes + kBlockBytes / 8);
+    ends_.push_back(size_);
+  }
+  return blocks_.back();
+}
+
+void BlockText::Append(std::string_view piece) {
+  while (!piece.empty()) {
+    std::string& block = LastBlockWithRoom();
+    const std::string_view part = piece.substr(0, kBlockBytes - block.size());
+    block.append(part);
+    piece.remove_prefix(part.size());
+    size_ += part.size();
+    ends_.back() = size_;
+  }
+}
+
+// A large piece goes in parts of a block each; a CR LF cut between two parts
+// is whole again, as AppendLines carries the lone CR across.
+void BlockText::AppendLines(std::string_view piece, bool& ends_with_lone_cr) {
+  do {
+    std::string& block = LastBlockWithRoom();
+    const std::string_view part = piece.substr(0, kBlockBytes);
+    const size_t before = block.size();
+    toolkit::AppendLines(block, part, ends_with_lone_cr);
+    piece.remove_prefix(part.size());
+    size_ += block.size() - before;
+    ends_.back() = size_;
+    if (block.empty()) {  // an LF that completed the last append's CR LF
+      blocks_.pop_back();
+      ends_.pop_back();
+    }
+  } while (!piece.empty());
+}
+
+size_t BlockText::BlockOf(size_t offset) const {
+  return size_t(std::upper_bound(ends_.begin(), ends_.end(), offset) - ends_.begin());
+}
+
+size_t BlockText::SplitAt(size_t offset) {
+  if (offset >= size_) return blocks_.size();
+  const size_t block = BlockOf(offset), start = StartOf(block);
+  if (offset == start) return block;
+  std::string tail = blocks_[block].substr(offset - start);
+  blocks_[block].resize(offset - start);
+  blocks_.insert(blocks_.begin() + ptrdiff_t(block) + 1, std::move(tail));
+  ends_.insert(ends_.begin() + ptrdiff_t(block), offset);
+  return block + 1;
+}
+
+void BlockText::Recount() {
+  std::erase_if(blocks_, [](const std::string& block) { return block.empty(); });
+  ends_.resize(blocks_.size());
+  size_t end = 0;
+  for (size_t i = 0; i < blocks_.size(); ++i) ends_[i] = end += blocks_[i].size();
+  size_ = end;
+}
+
+void BlockText::Replace(size_t from, size_t to, std::string_view bytes) {
+  // Typing: the bytes change inside one block, which is split in two once
+  // it has grown to twice the size of a block.
+  const size_t block = from < size_ ? BlockOf(from) : blocks_.size() - 1;
+  if (!blocks_.empty() && bytes.size() <= kBlockBytes && to <= ends_[block] && from >= StartOf(block)) {
+    std::string& text = blocks_[block];
+    text.replace(from - StartOf(block), to - from, bytes);
+    if (text.size() >= 2 * kBlockBytes) {
+      blocks_.insert(blocks_.begin() + ptrdiff_t(block) + 1, text.substr(text.size() / 2));
+      blocks_[block].resize(blocks_[block].size() / 2);
+    }
+    return Recount();
+  }
+  // Anything larger: the blocks of [from, to) give way to blocks of `bytes`.
+  const size_t first = SplitAt(from);
+  const size_t last = SplitAt(to);
+  std::vector<std::string> added;
+  for (size_t at = 0; at < bytes.size(); at += kBlockBytes) added.emplace_back(bytes.substr(at, kBlockBytes));
+  blocks_.erase(blocks_.begin() + ptrdiff_t(first), blocks_.begin() + ptrdiff_t(last));
+  blocks_.insert(blocks_.begin() + ptrdiff_t(first), std::make_move_iterator(added.begin()),
+                 std::make_move_iterator(added.end()));
+  Recount();
+}
+
+text::Text BlockText::Copy(size_t from, size_t to) const {
+  to = std::min(to, size_);
+  text::Text out;
+  if (from >= to) return out;
+  out.reserve(to - from);
+  for (size_t block = BlockOf(from); block < blocks_.size() && StartOf(block) < to; ++block) {
+    const size_t start = StartOf(block);
+    const size_t begin = std::max(from, start) - start, end = std::min(to, ends_[block]) - start;
+    out.append(blocks_[block], begin, end - begin);
+  }
+  return out;
+}
+
+std::string_view BlockText::View(size_t from, size_t max_bytes) const {
+  if (from >= size_) return {};
+  const size_t block = BlockOf(from);
+  return std::string_view(blocks_[block]).substr(from - StartOf(block), max_bytes);
+}
+
+}  // namespace toolkit
