@@ -1,10 +1,12 @@
 #include "batch/batch_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <span>
+#include <thread>
 
 #include "app/jobs/extract_columns.h"
 #include "app/jobs/merge_texts.h"
@@ -108,6 +110,40 @@ class Progress {
   int shown_ = -1;
 };
 
+// Runs the page's job on `inputs` (in the order of the page's input boxes)
+// into `output`, through a toolkit of its own.
+void RunJob(const JobPage& page, const BatchOptions& options, StreamedBox& output, std::vector<text::Text> inputs) {
+  BatchToolkit toolkit(page.output, output);
+  SetControls(toolkit, options, page);
+  for (size_t i = 0; i < inputs.size(); ++i) toolkit.HandOver(page.inputs[i], std::move(inputs[i]));
+  page.run(toolkit);
+}
+
+// The extraction treats every line on its own, and nothing can change its
+// settings here, so a large input is cut in two at a line end near the
+// middle and each half runs on a thread of its own: the output of the second
+// half waits in memory until the first half's is written. The cut falls
+// just after a CR LF whose CR starts a character, where the job itself ends
+// a line. Gives the second half, cut off `text`, or nothing when the input
+// is small, has no such line end, or the machine has one processor.
+std::optional<text::Text> CutSecondHalf(text::Text& text) {
+  constexpr size_t kWorthASecondThread = size_t(4) << 20;
+  if (text.size() < kWorthASecondThread || std::thread::hardware_concurrency() < 2) return std::nullopt;
+  for (size_t at = text.size() / 2; at < text.size();) {
+    const char* lf = static_cast<const char*>(std::memchr(text.data() + at, '\n', text.size() - at));
+    if (!lf) break;
+    const size_t cut = size_t(lf - text.data()) + 1;
+    if (cut >= text.size()) break;
+    if (text[cut - 2] == '\r' && text::IsCharacterStart(text, cut - 2)) {
+      text::Text second = text.substr(cut);
+      text.resize(cut);
+      return second;
+    }
+    at = cut;
+  }
+  return std::nullopt;
+}
+
 int Run(const BatchOptions& options) {
   const JobPage& page = options.job == BatchJob::kExtract ? kExtractPage : kMergePage;
   std::vector<text::Text> inputs;
@@ -125,22 +161,39 @@ int Run(const BatchOptions& options) {
     return kFailed;
   }
 
-  StreamedBox output(*file, {.utf8 = options.utf8, .lf = options.lf});
+  const OutputForm form{.utf8 = options.utf8, .lf = options.lf};
+  StreamedBox output(*file, form);
+  std::optional<StreamedBox> second_output;
+  std::optional<text::Text> second_half;
+  if (options.job == BatchJob::kExtract) second_half = CutSecondHalf(inputs[0]);
+  if (second_half) second_output.emplace(form);
   // Progress is for a person watching, and would garble output shown on the
   // same terminal.
   std::optional<Progress> progress;
+  std::atomic<uint64_t> second_lines{0};
   const bool output_shown = options.output == "-" && platform::StandardOutputIsTerminal();
   if (platform::StandardErrorIsTerminal() && !output_shown) {
-    if (uint64_t lines = CountLines(inputs[0]); lines > 0) {
+    if (uint64_t lines = CountLines(inputs[0]) + (second_half ? CountLines(*second_half) : 0); lines > 0) {
       progress.emplace(lines);
-      output.SetWriteListener([&progress](uint64_t written) { progress->Show(written); });
+      output.SetWriteListener([&](uint64_t written) { progress->Show(written + second_lines.load()); });
+      if (second_output) second_output->SetWriteListener([&](uint64_t written) { second_lines.store(written); });
     }
   }
-  BatchToolkit toolkit(page.output, output);
-  SetControls(toolkit, options, page);
-  for (size_t i = 0; i < inputs.size(); ++i) toolkit.HandOver(page.inputs[i], std::move(inputs[i]));
-  page.run(toolkit);
+  std::thread second;
+  if (second_half) {
+    second = std::thread([&] {
+      std::vector<text::Text> half;
+      half.push_back(std::move(*second_half));
+      RunJob(page, options, *second_output, std::move(half));
+      second_output->Finish();
+    });
+  }
+  RunJob(page, options, output, std::move(inputs));
   output.Finish();
+  if (second.joinable()) {
+    second.join();
+    file->Write(second_output->TakeHeld());
+  }
   if (progress) progress->End();
 
   if (!file->Close(&error)) {

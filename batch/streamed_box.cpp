@@ -8,7 +8,12 @@
 namespace batch {
 
 StreamedBox::StreamedBox(platform::OutputFile& file, OutputForm form, size_t buffer_bytes)
-    : file_(file), form_(form), buffer_bytes_(buffer_bytes) {
+    : file_(&file), form_(form), buffer_bytes_(buffer_bytes) {
+  buffer_.reserve(buffer_bytes_ + buffer_bytes_ / 4);
+}
+
+StreamedBox::StreamedBox(OutputForm form, size_t buffer_bytes)
+    : file_(nullptr), form_(form), buffer_bytes_(buffer_bytes) {
   buffer_.reserve(buffer_bytes_ + buffer_bytes_ / 4);
 }
 
@@ -49,16 +54,24 @@ void StreamedBox::Write(size_t end) {
   std::string_view part(buffer_.data(), end);
   if (listener_) lines_written_ += uint64_t(std::count(part.begin(), part.end(), '\n'));
   if (!form_.utf8 && !form_.lf) {
-    file_.Write(part);
+    Put(part);
   } else {
     text::Text converted = form_.utf8 ? platform::Cp936ToUtf8(part) : text::Text(part);
     // Every CR of a box is the first half of a CR LF.
     if (form_.lf) converted.erase(std::remove(converted.begin(), converted.end(), '\r'), converted.end());
-    file_.Write(converted);
+    Put(converted);
   }
   buffer_.erase(0, end);
   searched_ = 0;
   if (listener_) listener_(lines_written_);
+}
+
+void StreamedBox::Put(std::string_view bytes) {
+  if (file_) {
+    file_->Write(bytes);
+  } else {
+    held_.append(bytes);
+  }
 }
 
 }  // namespace batch

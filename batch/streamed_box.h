@@ -9,6 +9,9 @@
 // are that text converted from code page 936 to UTF-8, and with `lf` every
 // CR LF is written as LF.
 //
+// A StreamedBox made without a file holds what it would write, for a job
+// whose output must wait for another's (TakeHeld).
+//
 // Contract: one thread at a time. The file must outlive the StreamedBox;
 // write failures are the file's to report (OutputFile::Close). Replace drops
 // only what has not been written yet: a box is replaced before its first
@@ -36,19 +39,24 @@ class StreamedBox {
   using WriteListener = std::function<void(uint64_t lines_written)>;
 
   StreamedBox(platform::OutputFile& file, OutputForm form, size_t buffer_bytes = size_t(1) << 20);
+  explicit StreamedBox(OutputForm form, size_t buffer_bytes = size_t(1) << 20);
 
   void Append(std::string_view piece);
   void Replace(std::string_view text);
   // Writes what is still buffered. Call once, when the job has ended.
   void Finish();
+  // Without a file: the bytes it would have written; call after Finish.
+  text::Text TakeHeld() { return std::move(held_); }
 
   void SetWriteListener(WriteListener listener) { listener_ = std::move(listener); }
 
  private:
   size_t CutPoint();
   void Write(size_t end);
+  void Put(std::string_view bytes);
 
-  platform::OutputFile& file_;
+  platform::OutputFile* const file_;  // none: into held_
+  text::Text held_;
   const OutputForm form_;
   const size_t buffer_bytes_;
   text::Text buffer_;

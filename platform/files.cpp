@@ -15,9 +15,13 @@ void SetError(int* error, int value) {
 
 std::optional<std::string> ReadToEnd(std::FILE* file, int* error) {
   std::string content;
-  // Reserving a regular file's size keeps a large file from being copied
-  // while the string grows.
-  if (std::optional<std::size_t> size = RegularFileSize(file)) content.reserve(*size);
+  // A regular file goes straight into a string of its size, without passing
+  // through a buffer; whatever it holds beyond that size by now, or a pipe,
+  // comes in blocks.
+  if (std::optional<std::size_t> size = RegularFileSize(file)) {
+    content.resize(*size);
+    content.resize(std::fread(content.data(), 1, content.size(), file));
+  }
   char buffer[1 << 16];
   size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);

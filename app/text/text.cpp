@@ -214,6 +214,8 @@ Text MapBytes(std::string_view text, char (*map)(char)) {
 
 }  // namespace
 
+bool IsCharacterStart(std::string_view text, size_t i) { return StartsCharacter(text.data(), 0, i); }
+
 int Length(std::string_view text) { return static_cast<int>(text.size()); }
 
 bool IsEmpty(std::string_view text) { return text.empty(); }

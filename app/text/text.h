@@ -29,6 +29,9 @@ using Pieces = std::vector<std::string_view>;
 inline constexpr std::string_view kLineEnd = "\r\n";
 
 inline bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+// Whether the byte at `i` (< text.size()) starts a character: every byte
+// below 0x80 ends one, so the run of lead-range bytes in front of it decides.
+bool IsCharacterStart(std::string_view text, size_t i);
 
 int Length(std::string_view text);
 bool IsEmpty(std::string_view text);

@@ -189,6 +189,27 @@ TEST_F(BatchProgram, MergeGivesWhatTheWindowShows) {
   }
 }
 
+// A large extraction runs in two halves at once, cut at a line end near the
+// middle; around the middle here stand CR LFs whose CR is the second byte of
+// a character, where no line ends.
+std::string LargeWithFalseLineEndsInTheMiddle() {
+  std::string middle;
+  for (int i = 0; i < 5000; ++i) middle += "k" + std::to_string(i) + "----\x80\r\n";
+  const std::string half = Generated(200000, 6, 5);
+  return half + middle + half;
+}
+
+TEST_F(BatchProgram, ALargeExtractionInTwoHalvesGivesWhatTheWindowShows) {
+  const std::string input = LargeWithFalseLineEndsInTheMiddle();
+  ASSERT_GT(input.size(), size_t(4) << 20);
+  const Settings settings{{1, 2, 6}, false, "----", "|"};
+  const std::string window = WindowExtract(input, settings);
+  EXPECT_TRUE(Extract(input, settings).output == window);
+  std::string lf = window;
+  std::erase(lf, '\r');  // every CR of a box begins a CR LF
+  EXPECT_TRUE(Extract(input, settings, {"--utf8", "--lf"}).output == platform::Cp936ToUtf8(lf));
+}
+
 TEST_F(BatchProgram, Utf8AndLfFormsOfTheWindowsText) {
   const std::string input = Generated(20000, 8, 9);  // several write pieces
   const Settings settings{{1, 2, 3}};
