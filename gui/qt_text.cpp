@@ -1,5 +1,8 @@
 #include "gui/qt_text.h"
 
+#include <algorithm>
+
+#include "app/toolkit/line_ends.h"
 #include "platform/code_page.h"
 
 namespace gui {
@@ -9,11 +12,24 @@ QString ToQString(std::string_view text) {
   return QString::fromUtf16(units.data(), qsizetype(units.size()));
 }
 
-text::Text FromQString(const QString& string) {
-  // Through UTF-8, whose conversion to the code page is a table walk, and
-  // Qt's to UTF-8 as fast: a pasted 175 MB text converts at memory speed.
-  const QByteArray utf8 = string.toUtf8();
-  return platform::Utf8ToCp936(std::string_view(utf8.constData(), size_t(utf8.size())));
+namespace {
+
+text::Text Cp936Of(QStringView string) {
+  return platform::Utf16ToCp936ByTable(std::u16string_view(string.utf16(), size_t(string.size())));
+}
+
+}  // namespace
+
+text::Text FromQString(const QString& string) { return Cp936Of(string); }
+
+void AppendAsBoxLines(text::Text& out, QStringView string, bool& ends_with_lone_cr) {
+  constexpr qsizetype kPart = 1 << 20;
+  while (!string.isEmpty()) {
+    qsizetype part = std::min(kPart, string.size());
+    if (part < string.size() && string[part - 1].isHighSurrogate()) ++part;  // a pair stays whole
+    toolkit::AppendLines(out, Cp936Of(string.first(part)), ends_with_lone_cr);
+    string = string.sliced(part);
+  }
 }
 
 QString ToPlatformLines(std::string_view text) {

@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <climits>
+#include <thread>
 
 #include "app/toolkit/line_ends.h"
 #include "gui/qt_text.h"
@@ -60,6 +61,23 @@ std::string JoinedPaths(const QList<QUrl>& urls) {
   std::string joined;
   for (const QUrl& url : urls) joined += QFile::encodeName(url.toLocalFile()).toStdString() + "\r\n";
   return joined;
+}
+
+// A large paste as a box stores it (AppendAsBoxLines), converted in two
+// halves at once on two threads. The cut splits no surrogate pair and no
+// CR LF, so the halves' lines join to the whole text's lines.
+std::pair<std::string, std::string> AsBoxLinesInHalves(QStringView text) {
+  qsizetype cut = text.size() / 2;
+  if (cut > 0 && (text[cut - 1].isHighSurrogate() || (text[cut - 1] == u'\r' && text[cut] == u'\n'))) ++cut;
+  std::pair<std::string, std::string> halves;
+  // Room for a CR before most LFs, without regrowing, for mostly ASCII text.
+  halves.first.reserve(size_t(cut + cut / 8));
+  halves.second.reserve(size_t(text.size() - cut + (text.size() - cut) / 8));
+  bool first_lone_cr = false, second_lone_cr = false;
+  std::thread second([&] { AppendAsBoxLines(halves.second, text.sliced(cut), second_lone_cr); });
+  AppendAsBoxLines(halves.first, text.first(cut), first_lone_cr);
+  second.join();
+  return halves;
 }
 
 }  // namespace
@@ -287,14 +305,11 @@ void TextBoxView::PasteLarge(const QString& text) {
   QPointer<TextBoxView> self(this);
   run_in_background([self, text, &model = model_, control = control_, generation = generation_,
                      range = Selection()] {
-    const std::string bytes = FromQString(text);
-    std::string lines;
-    lines.reserve(bytes.size() + bytes.size() / 16);  // room for a CR before most LFs, without regrowing
-    bool lone_cr = false;
-    toolkit::AppendLines(lines, bytes, lone_cr);
+    const std::pair<std::string, std::string> halves = AsBoxLinesInHalves(text);
+    const std::string_view lines[] = {halves.first, halves.second};
     const bool landed = model.SpliceFromView(control, generation, range.first, range.second, lines);
     QMetaObject::invokeMethod(
-        self, [self, from = range.first, length = landed ? lines.size() : std::string::npos] {
+        self, [self, from = range.first, length = landed ? halves.first.size() + halves.second.size() : std::string::npos] {
           if (self) self->PasteLanded(from, length);
         },
         Qt::QueuedConnection);

@@ -2,6 +2,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/code_page.h"
 #include "platform/code_page_support.h"
 
@@ -55,7 +59,59 @@ void AppendCp936(std::string& out, uint16_t bytes) {
   out.push_back(static_cast<char>(bytes & 0xFF));
 }
 
+// Supplementary characters are rare; the converter decides, as some of them
+// convert to nothing.
+std::string Supplementary(char16_t high, char16_t low) {
+  const char16_t pair[2] = {high, low};
+  return Utf16ToCp936(std::u16string_view(pair, 2));
+}
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
+
+// The units from `i` on that are ASCII, narrowed into `out` eight at a
+// time; gives the index of the first unit that is not.
+size_t NarrowAscii(std::u16string_view utf16, size_t i, char* out) {
+#if defined(__SSE2__)
+  const __m128i high_bits = _mm_set1_epi16(static_cast<short>(0xFF80));
+  for (; i + 8 <= utf16.size(); i += 8, out += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(utf16.data() + i));
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, high_bits), _mm_setzero_si128());
+    if (_mm_movemask_epi8(ascii) != 0xFFFF) break;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+  }
+#endif
+  for (; i < utf16.size() && utf16[i] < 0x80; ++i) *out++ = static_cast<char>(utf16[i]);
+  return i;
+}
+
 }  // namespace
+
+// Written in place: a unit gives two bytes at most, and so does each unit of
+// a pair. The table gives '?' for a lone surrogate, as the converter does.
+std::string Utf16ToCp936ByTable(std::u16string_view utf16) {
+  const std::vector<uint16_t>& cp936 = Cp936OfBasicPlane();
+  std::string out(2 * utf16.size(), '\0');
+  size_t used = 0;
+  for (size_t i = 0; i < utf16.size();) {
+    const size_t ascii_end = NarrowAscii(utf16, i, out.data() + used);
+    used += ascii_end - i;
+    if ((i = ascii_end) == utf16.size()) break;
+    const char16_t unit = utf16[i++];
+    if (IsHighSurrogate(unit) && i < utf16.size() && IsLowSurrogate(utf16[i])) {
+      std::string bytes = Supplementary(unit, utf16[i++]);
+      out.replace(used, bytes.size(), bytes);
+      used += bytes.size();
+      continue;
+    }
+    const uint16_t bytes = cp936[unit];
+    if (bytes == kNothing) continue;
+    if (bytes >= 0x100) out[used++] = static_cast<char>(bytes >> 8);
+    out[used++] = static_cast<char>(bytes & 0xFF);
+  }
+  out.resize(used);
+  return out;
+}
 
 // Straight from UTF-8 to code page 936 through the table: dropped files of a
 // hundred megabytes are decoded at memory speed rather than through two
@@ -81,9 +137,8 @@ std::string Utf8ToCp936(std::string_view utf8) {
     }
     if (code_point < 0x10000) {
       AppendCp936(out, cp936[code_point]);
-    } else {  // rare: the converter decides, some of these convert to nothing
-      const char16_t pair[2] = {char16_t(0xD7C0 + (code_point >> 10)), char16_t(0xDC00 | (code_point & 0x3FF))};
-      out += Utf16ToCp936(std::u16string_view(pair, 2));
+    } else {
+      out += Supplementary(char16_t(0xD7C0 + (code_point >> 10)), char16_t(0xDC00 | (code_point & 0x3FF)));
     }
     i += length;
   }

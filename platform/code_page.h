@@ -29,4 +29,9 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 std::string Cp936ToUtf8(std::string_view gbk);
 std::string Utf8ToCp936(std::string_view utf8);
 
+// Utf16ToCp936 for texts of any size: the same result, through a table of
+// the basic plane made once, so that a pasted text of a hundred megabytes
+// converts at memory speed.
+std::string Utf16ToCp936ByTable(std::u16string_view utf16);
+
 }  // namespace platform

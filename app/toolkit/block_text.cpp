@@ -87,11 +87,22 @@ void BlockText::Replace(size_t from, size_t to, std::string_view bytes) {
     }
     return Recount();
   }
-  // Anything larger: the blocks of [from, to) give way to blocks of `bytes`.
+  ReplaceBlocks(from, to, std::span(&bytes, 1));
+}
+
+void BlockText::Replace(size_t from, size_t to, std::span<const std::string_view> pieces) {
+  if (pieces.size() == 1) return Replace(from, to, pieces[0]);
+  ReplaceBlocks(from, to, pieces);
+}
+
+// The blocks of [from, to) give way to blocks of the pieces.
+void BlockText::ReplaceBlocks(size_t from, size_t to, std::span<const std::string_view> pieces) {
   const size_t first = SplitAt(from);
   const size_t last = SplitAt(to);
   std::vector<std::string> added;
-  for (size_t at = 0; at < bytes.size(); at += kBlockBytes) added.emplace_back(bytes.substr(at, kBlockBytes));
+  for (std::string_view piece : pieces) {
+    for (size_t at = 0; at < piece.size(); at += kBlockBytes) added.emplace_back(piece.substr(at, kBlockBytes));
+  }
   blocks_.erase(blocks_.begin() + ptrdiff_t(first), blocks_.begin() + ptrdiff_t(last));
   blocks_.insert(blocks_.begin() + ptrdiff_t(first), std::make_move_iterator(added.begin()),
                  std::make_move_iterator(added.end()));

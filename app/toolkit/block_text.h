@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,10 @@ class BlockText {
   // ends made CR LF, `ends_with_lone_cr` carried as AppendLines carries it).
   void Append(std::string_view piece);
   void AppendLines(std::string_view piece, bool& ends_with_lone_cr);
-  // The bytes [from, to) replaced by `bytes`; from <= to <= size().
+  // The bytes [from, to) replaced by `bytes`, or by `pieces` one after the
+  // other; from <= to <= size().
   void Replace(size_t from, size_t to, std::string_view bytes);
+  void Replace(size_t from, size_t to, std::span<const std::string_view> pieces);
 
   // The whole text, or its bytes [from, to) (cut to the size), as one string.
   text::Text ToText() const { return Copy(0, size_); }
@@ -55,6 +58,7 @@ class BlockText {
   // the end).
   size_t SplitAt(size_t offset);
   std::string& LastBlockWithRoom();
+  void ReplaceBlocks(size_t from, size_t to, std::span<const std::string_view> pieces);
   void Recount();
 
   std::vector<std::string> blocks_;  // never an empty one

@@ -205,13 +205,13 @@ bool ControlModel::VisitChunk(ControlId control, uint64_t generation, size_t off
 }
 
 bool ControlModel::SpliceFromView(ControlId control, uint64_t generation, size_t from, size_t to,
-                                  std::string_view text) {
+                                  std::span<const std::string_view> pieces) {
   State& state = StateOf(control);
   {
     std::lock_guard lock(state.mutex);
     if (generation != state.generation || from > to || to > state.text.size()) return false;
     if (to == state.text.size()) state.ends_with_lone_cr = false;
-    state.text.Replace(from, to, text);
+    state.text.Replace(from, to, pieces);
     TextChanged(control);
     // Like a replace from the view: what follows counts as appended.
     state.written_length = state.text.size();

@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -109,7 +110,13 @@ class ControlModel {
   // Does nothing and gives false when the text was replaced since the view
   // read `generation`, or when the range lies outside the text: a program
   // write since the view last looked wins over the edit.
-  bool SpliceFromView(ControlId control, uint64_t generation, size_t from, size_t to, std::string_view text);
+  bool SpliceFromView(ControlId control, uint64_t generation, size_t from, size_t to, std::string_view text) {
+    return SpliceFromView(control, generation, from, to, std::span(&text, 1));
+  }
+  // The same with the text in pieces, one after the other (a large paste
+  // converted in parts at once).
+  bool SpliceFromView(ControlId control, uint64_t generation, size_t from, size_t to,
+                      std::span<const std::string_view> pieces);
 
  private:
   struct State;

@@ -238,6 +238,26 @@ class TextBoxViewTest : public QObject {
     QCOMPARE(Input(), platform::Utf8ToCp936("拖入") + records);
   }
 
+  // A large paste converts in two halves at once: whatever stands in the
+  // middle (a CR LF, a surrogate pair, a lone CR or LF) lands as one pass
+  // over the whole text would store it.
+  void aLargePasteStoresTheTextWhateverStandsInItsMiddle() {
+    const QString half(1 << 20, u'a');
+    for (const QString& middle : {QStringLiteral("\r\n"), QString::fromUtf16(u"\U0001F600"), QStringLiteral("\rx"),
+                                  QStringLiteral("x\n"), QStringLiteral("\r\r\n\n")}) {
+      tk_->WriteControlText(编辑框_提取_输入, "");
+      tk_->SyncAll();
+      const QString text = half + middle + half;
+      QGuiApplication::clipboard()->setText(text);
+      Key(Qt::Key_V, Qt::ControlModifier);
+      QTRY_VERIFY(input_->TakesEdits());
+      std::string expected;
+      bool lone_cr = false;
+      toolkit::AppendLines(expected, gui::FromQString(text), lone_cr);
+      QVERIFY(Input() == expected);
+    }
+  }
+
   void aProgramWriteWinsOverAPasteStillConverting() {
     QGuiApplication::clipboard()->setText(gui::ToPlatformLines(Records(kLines)));
     Key(Qt::Key_V, Qt::ControlModifier);

@@ -69,5 +69,28 @@ TEST(CodePage, DirectUtf8ToCp936MatchesTheConverters) {
   }
 }
 
+// The table path from UTF-16 must say what the converter says, ASCII runs
+// of every length, lone and reversed surrogates, byte-order marks and
+// characters beyond the plane included.
+TEST(CodePage, Utf16ByTableMatchesTheConverter) {
+  std::mt19937 random(1936);
+  for (int round = 0; round < 2000; ++round) {
+    std::u16string text;
+    int units = random() % 40;
+    for (int i = 0; i < units; ++i) {
+      switch (random() % 7) {
+        case 0: text += char16_t(random() % 0x80); break;
+        case 6: text.append(8 + random() % 24, char16_t(random() % 0x80)); break;  // an ASCII run
+        case 1: text += char16_t(0x4E00 + random() % 0x5200); break;      // CJK
+        case 2: text += char16_t(random() % 0x10000); break;              // any unit, lone surrogates too
+        case 3: text += {char16_t(0xD800 + random() % 0x400), char16_t(0xDC00 + random() % 0x400)}; break;
+        case 4: text += u'\uFEFF'; break;
+        default: text += char16_t(0xE000 + random() % 0x2000); break;     // private use and beyond
+      }
+    }
+    ASSERT_EQ(Utf16ToCp936ByTable(text), Utf16ToCp936(text)) << "round " << round;
+  }
+}
+
 }  // namespace
 }  // namespace platform

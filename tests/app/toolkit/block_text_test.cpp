@@ -1,6 +1,6 @@
 // BlockText against one plain string given the same edits: texts of a few
 // blocks, edits of every size at random places (inside a block, across
-// block ends, whole blocks), appends with and without line ends (also CR and
+// block ends, whole blocks; in one piece or two), appends with and without line ends (also CR and
 // LF split between two appends), and the ranges and views read back.
 #include "app/toolkit/block_text.h"
 
@@ -64,7 +64,14 @@ TEST(BlockText, AgreesWithOneStringThroughRandomEdits) {
       case 0: {
         const size_t from = random.Below(plain.size() + 1);
         const size_t to = from + random.Below(std::min(plain.size() - from, random.EditSize()) + 1);
-        blocks.Replace(from, to, bytes);
+        if (random.Below(2) == 0) {
+          blocks.Replace(from, to, bytes);
+        } else {  // in two pieces, as a large paste lands
+          const std::string_view all = bytes;
+          const size_t cut = random.Below(bytes.size() + 1);
+          const std::string_view pieces[] = {all.substr(0, cut), all.substr(cut)};
+          blocks.Replace(from, to, pieces);
+        }
         plain.replace(from, to - from, bytes);
         lone_cr_blocks = lone_cr_plain = false;
         break;
@@ -86,7 +93,7 @@ TEST(BlockText, AgreesWithOneStringThroughRandomEdits) {
     ASSERT_TRUE(blocks.Copy(from, to) == plain.substr(from, to - from)) << "round " << round;
     ASSERT_TRUE(ThroughViews(blocks, from, 1 + random.Below(kBlock)) == plain.substr(from)) << "round " << round;
     if (plain.size() > 8 * kBlock) {  // keep the texts a few blocks long
-      blocks.Replace(0, plain.size() / 2, {});
+      blocks.Replace(0, plain.size() / 2, std::string_view());
       plain.erase(0, plain.size() / 2);
     }
   }
