@@ -35,7 +35,7 @@ void BlockText::Append(std::string_view piece) {
 
 // A large piece goes in parts of a block each; a CR LF cut between two parts
 // is whole again, as AppendLines carries the lone CR across.
-void BlockText::AppendLines(std::string_view piece, bool& ends_with_lone_cr) {
+void BlockText::AppendLinesToNewBlocks(std::string_view piece, bool& ends_with_lone_cr) {
   do {
     std::string& block = LastBlockWithRoom();
     const std::string_view part = piece.substr(0, kBlockBytes);

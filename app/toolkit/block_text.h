@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/text/text.h"
+#include "app/toolkit/line_ends.h"
 
 namespace toolkit {
 
@@ -37,7 +38,18 @@ class BlockText {
   // Appends `piece` as it is, or, with `lines`, through AppendLines (line
   // ends made CR LF, `ends_with_lone_cr` carried as AppendLines carries it).
   void Append(std::string_view piece);
-  void AppendLines(std::string_view piece, bool& ends_with_lone_cr);
+  void AppendLines(std::string_view piece, bool& ends_with_lone_cr) {
+    // A job appends a few short pieces for every line: they go straight into
+    // the last block while it has room.
+    if (!blocks_.empty() && blocks_.back().size() < kBlockBytes && piece.size() <= kBlockBytes) {
+      std::string& block = blocks_.back();
+      const size_t before = block.size();
+      toolkit::AppendLines(block, piece, ends_with_lone_cr);
+      ends_.back() = size_ += block.size() - before;
+      return;
+    }
+    AppendLinesToNewBlocks(piece, ends_with_lone_cr);
+  }
   // The bytes [from, to) replaced by `bytes`, or by `pieces` one after the
   // other; from <= to <= size().
   void Replace(size_t from, size_t to, std::string_view bytes);
@@ -58,6 +70,7 @@ class BlockText {
   // the end).
   size_t SplitAt(size_t offset);
   std::string& LastBlockWithRoom();
+  void AppendLinesToNewBlocks(std::string_view piece, bool& ends_with_lone_cr);
   void ReplaceBlocks(size_t from, size_t to, std::span<const std::string_view> pieces);
   void Recount();
 

@@ -37,7 +37,7 @@ bool MayHoldLineEnd(uint64_t word) {
 // The index of the first CR or LF at or after `i`, or the size. Eight bytes
 // at a time, the last eight read as one word too: appended pieces are mostly
 // short and hold no line end.
-size_t NextLineEndByte(std::string_view piece, size_t i) {
+[[gnu::always_inline]] inline size_t NextLineEndByte(std::string_view piece, size_t i) {
   const char* data = piece.data();
   auto is_line_end = [data](size_t k) { return data[k] == '\r' || data[k] == '\n'; };
   auto word_at = [data](size_t k) {
@@ -65,6 +65,10 @@ bool HasOnlyCrLfLineEnds(std::string_view text) {
 }  // namespace
 
 void AppendLines(text::Text& out, std::string_view piece, bool& ends_with_lone_cr) {
+  if (!ends_with_lone_cr && NextLineEndByte(piece, 0) == piece.size()) {  // most pieces: no line end
+    out.append(piece);
+    return;
+  }
   size_t i = 0;
   if (ends_with_lone_cr && !piece.empty() && piece[0] == '\n') i = 1;
   ends_with_lone_cr = false;
