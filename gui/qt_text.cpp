@@ -8,6 +8,14 @@
 namespace gui {
 
 QString ToQString(std::string_view text) {
+  // A large text (a copied box) goes through the code page table, straight
+  // into the string; the table is not worth making for captions.
+  constexpr size_t kTableWorth = 64 << 10;
+  if (text.size() >= kTableWorth) {
+    QString string(qsizetype(text.size()), Qt::Uninitialized);
+    string.truncate(qsizetype(platform::Cp936ToUtf16ByTable(text, reinterpret_cast<char16_t*>(string.data()))));
+    return string;
+  }
   std::u16string units = platform::Cp936ToUtf16(text);
   return QString::fromUtf16(units.data(), qsizetype(units.size()));
 }

@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <thread>
 
 #include "app/toolkit/line_ends.h"
@@ -31,6 +32,7 @@ constexpr int kRepaintAfterMs = 4;        // when a worker held the text during 
 constexpr int kSlicePauseMs = 1;          // lets paint and input events in between
 constexpr size_t kIndexAtOnce = 1 << 20;  // larger edits are learnt in slices
 constexpr qsizetype kLargePaste = 1 << 20;  // characters: converted in the background
+constexpr size_t kLargeCopy = 1 << 20;       // bytes: converted in the background
 // Lines up to this length are read whole when painted; of longer ones only
 // the part in view, found by the byte-parity rule from a few bytes before it.
 constexpr size_t kShortLine = 8192;
@@ -78,6 +80,33 @@ std::pair<std::string, std::string> AsBoxLinesInHalves(QStringView text) {
   AppendAsBoxLines(halves.first, text.first(cut), first_lone_cr);
   second.join();
   return halves;
+}
+
+// The model's bytes [from, to) of the text of `generation`; nothing when
+// the model was replaced since, or when it is busy and `wait` is false. The
+// first chunk is kept rather than copied: a large read is mostly one chunk.
+std::optional<std::string> ReadModel(toolkit::ControlModel& model, toolkit::ControlId control, uint64_t generation,
+                                     size_t from, size_t to, bool wait) {
+  std::string bytes;
+  const size_t wanted = to - from;
+  while (from < to) {
+    std::optional<toolkit::TextChunk> chunk = model.ReadChunk(control, generation, from, to - from);
+    if (!chunk) {
+      if (!wait) return std::nullopt;
+      QThread::yieldCurrentThread();
+      continue;
+    }
+    if (chunk->generation != generation || chunk->end - chunk->bytes.size() != from) return std::nullopt;
+    if (chunk->bytes.empty()) break;
+    if (bytes.empty()) {
+      bytes = std::move(chunk->bytes);
+    } else {
+      bytes += chunk->bytes;
+    }
+    from = chunk->end;
+  }
+  bytes.resize(std::min(bytes.size(), wanted));  // chunks end between characters, maybe past `to`
+  return bytes;
 }
 
 }  // namespace
@@ -176,23 +205,7 @@ void TextBoxView::CatchUp(qint64 budget_ms) {
 }
 
 std::optional<std::string> TextBoxView::Read(size_t from, size_t to, bool wait) const {
-  std::string bytes;
-  const size_t wanted = to - from;
-  bytes.reserve(wanted);
-  while (from < to) {
-    std::optional<toolkit::TextChunk> chunk = model_.ReadChunk(control_, generation_, from, to - from);
-    if (!chunk) {
-      if (!wait) return std::nullopt;
-      QThread::yieldCurrentThread();
-      continue;
-    }
-    if (chunk->generation != generation_ || chunk->end - chunk->bytes.size() != from) return std::nullopt;
-    if (chunk->bytes.empty()) break;
-    bytes += chunk->bytes;
-    from = chunk->end;
-  }
-  bytes.resize(std::min(bytes.size(), wanted));  // chunks end between characters, maybe past `to`
-  return bytes;
+  return ReadModel(model_, control_, generation_, from, to, wait);
 }
 
 char TextBoxView::ByteAt(size_t offset) const {
@@ -279,17 +292,66 @@ void TextBoxView::SelectAll() {
 void TextBoxView::Copy() {
   auto [from, to] = Selection();
   if (from == to) return;
-  std::optional<std::string> bytes = Read(from, to, true);
-  if (bytes) QGuiApplication::clipboard()->setText(ToPlatformLines(*bytes));
+  if (to - from < kLargeCopy) {
+    std::optional<std::string> bytes = Read(from, to, true);
+    if (bytes) CopyLanded(++copies_made_, ToPlatformLines(*bytes), false);
+    return;
+  }
+  CopyInBackground(nullptr);
 }
 
 void TextBoxView::Cut() {
   if (!TakesEdits()) return;
-  Copy();
-  ReplaceSelection({});
+  auto [from, to] = Selection();
+  if (to - from < kLargeCopy) {
+    Copy();
+    ReplaceSelection({});
+  } else if (std::optional<std::string> bytes = Read(from, to, true)) {
+    auto taken = std::make_shared<const std::string>(std::move(*bytes));  // taken now, as they go next
+    ReplaceSelection({});
+    CopyInBackground(std::move(taken));
+  }
+}
+
+// A large selection is read (unless a cut has taken it already) and
+// converted by a worker, and reaches the clipboard when it lands, unless a
+// later copy got there first. Meanwhile the box takes no edit, so what the
+// worker reads is what was selected, and a paste asked for waits.
+void TextBoxView::CopyInBackground(std::shared_ptr<const std::string> taken) {
+  const uint64_t number = ++copies_made_;
+  QPointer<TextBoxView> self(this);
+  run_in_background([self, taken, number, &model = model_, control = control_, generation = generation_,
+                     range = Selection()] {
+    std::optional<std::string> read;
+    if (!taken) read = ReadModel(model, control, generation, range.first, range.second, true);
+    std::optional<QString> text;
+    if (taken || read) text = ToPlatformLines(taken ? *taken : *read);  // else a program write came first
+    QMetaObject::invokeMethod(
+        self, [self, number, text = std::move(text)] {
+          if (self) self->CopyLanded(number, text, true);
+        },
+        Qt::QueuedConnection);
+  });
+  ++copies_converting_;
+}
+
+void TextBoxView::CopyLanded(uint64_t number, const std::optional<QString>& text, bool converted_in_background) {
+  if (text && number > newest_copy_on_clipboard_) {
+    QGuiApplication::clipboard()->setText(*text);
+    newest_copy_on_clipboard_ = number;
+  }
+  if (converted_in_background) --copies_converting_;
+  if (copies_converting_ == 0 && paste_after_copy_) {
+    paste_after_copy_ = false;
+    Paste();
+  }
 }
 
 void TextBoxView::Paste() {
+  if (copies_converting_ > 0) {
+    paste_after_copy_ = true;
+    return;
+  }
   const QString text = QGuiApplication::clipboard()->text();
   if (text.size() >= kLargePaste) return PasteLarge(text);
   if (!text.isEmpty()) InsertText(text);

@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QRawFont>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,8 +66,8 @@ class TextBoxView : public QAbstractScrollArea {
   std::pair<size_t, size_t> Selection() const;
   // The whole text as the platform's lines (LF line ends).
   QString PlainText();
-  // While a large paste converts, the box takes no other edit.
-  bool TakesEdits() const { return !read_only && isEnabled() && !pasting_; }
+  // While a large paste or copy converts, the box takes no other edit.
+  bool TakesEdits() const { return !read_only && isEnabled() && !pasting_ && copies_converting_ == 0; }
 
   void SelectAll();
   void Copy();
@@ -114,6 +115,8 @@ class TextBoxView : public QAbstractScrollArea {
   bool TakesDrop(const QMimeData* data) const;
   void PasteLarge(const QString& text);
   void PasteLanded(size_t from, size_t length);
+  void CopyInBackground(std::shared_ptr<const std::string> taken);
+  void CopyLanded(uint64_t number, const std::optional<QString>& text, bool converted_in_background);
 
   void TakeFontMetrics();
   void UpdateScrollBars();
@@ -132,6 +135,9 @@ class TextBoxView : public QAbstractScrollArea {
   bool slice_scheduled_ = false;
   bool reveal_caret_ = false;  // once caught up: a large paste ends past what was indexed
   bool pasting_ = false;       // a large paste converts in the background
+  uint64_t copies_made_ = 0, newest_copy_on_clipboard_ = 0;
+  int copies_converting_ = 0;  // large copies on their way to the clipboard
+  bool paste_after_copy_ = false;
   size_t caret_ = 0, anchor_ = 0;
   size_t wanted_column_ = 0;  // kept across lines by Up and Down
   QRawFont raw_font_;

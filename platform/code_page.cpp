@@ -85,7 +85,58 @@ size_t NarrowAscii(std::u16string_view utf16, size_t i, char* out) {
   return i;
 }
 
+// What the platform's converter makes of the bytes from 0x80 up: each pair
+// of a lead byte and the byte after it (0 where the pair is no character:
+// the lead then stands alone), each such byte followed by one that ends
+// the character ("alone"), and each one at the very end of a text.
+struct Cp936Decoding {
+  std::vector<char16_t> pairs = std::vector<char16_t>(128 * 256);  // [lead - 0x80][second]
+  char16_t alone[128], at_end[128];
+};
+
+const Cp936Decoding& Cp936DecodingTable() {
+  static const Cp936Decoding decoding = [] {
+    Cp936Decoding d;
+    for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+      for (unsigned second = 0; second < 0x100; ++second) {
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(second)};
+        const std::u16string units = Cp936ToUtf16(std::string_view(pair, 2));
+        if (units.size() == 1) d.pairs[(lead - 0x80) * 256 + second] = units[0];
+      }
+      const char followed[2] = {static_cast<char>(lead), ' '};  // no second byte lies below 0x40
+      d.alone[lead - 0x80] = Cp936ToUtf16(std::string_view(followed, 2))[0];
+      const char last = static_cast<char>(lead);
+      d.at_end[lead - 0x80] = Cp936ToUtf16(std::string_view(&last, 1))[0];
+    }
+    return d;
+  }();
+  return decoding;
+}
+
 }  // namespace
+
+size_t Cp936ToUtf16ByTable(std::string_view gbk, char16_t* out) {
+  const Cp936Decoding& decoding = Cp936DecodingTable();
+  char16_t* const start = out;
+  const size_t size = gbk.size();
+  for (size_t i = 0; i < size;) {
+    const unsigned char byte = static_cast<unsigned char>(gbk[i]);
+    if (byte < 0x80) {
+      *out++ = byte;
+      ++i;
+    } else if (i + 1 == size) {
+      *out++ = decoding.at_end[byte - 0x80];
+      ++i;
+    } else if (char16_t unit = decoding.pairs[(byte - 0x80) * 256 + static_cast<unsigned char>(gbk[i + 1])]) {
+      *out++ = unit;
+      i += 2;
+    } else {
+      *out++ = decoding.alone[byte - 0x80];
+      ++i;
+    }
+  }
+  return size_t(out - start);
+}
 
 // Written in place: a unit gives two bytes at most, and so does each unit of
 // a pair. The table gives '?' for a lone surrogate, as the converter does.

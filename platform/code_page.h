@@ -33,5 +33,10 @@ std::string Utf8ToCp936(std::string_view utf8);
 // the basic plane made once, so that a pasted text of a hundred megabytes
 // converts at memory speed.
 std::string Utf16ToCp936ByTable(std::u16string_view utf16);
+// Cp936ToUtf16 the same way: writes the units into `out`, which has room
+// for one unit per byte of `gbk` (never more are needed), and gives how many
+// it wrote. Made for texts of megabytes: the table costs some milliseconds
+// the first time.
+size_t Cp936ToUtf16ByTable(std::string_view gbk, char16_t* out);
 
 }  // namespace platform

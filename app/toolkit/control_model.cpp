@@ -54,16 +54,15 @@ std::string_view AsBytes(std::u8string_view utf8) {
 }
 
 // The largest cut in [from, limit] that falls between characters and not
-// between the CR and LF of a line end. `from` is a character start.
+// between the CR and LF of a line end. `from` is a character start. Only
+// the run of lead-range bytes in front of the limit decides (every byte
+// below 0x80 ends a character), so a cut costs the same for any size.
 size_t CutPoint(std::string_view text, size_t from, size_t limit) {
   if (limit >= text.size()) return text.size();
-  size_t i = from;
-  while (i < limit) {
-    size_t width = text::IsLeadByte(text[i]) ? 2 : 1;
-    if (i + width > limit) break;
-    i += width;
-  }
-  if (i > from && text[i - 1] == '\r' && i < text.size() && text[i] == '\n') ++i;
+  size_t run_start = limit;
+  while (run_start > from && text::IsLeadByte(text[run_start - 1])) --run_start;
+  size_t i = (limit - run_start) % 2 == 0 ? limit : limit - 1;  // else the limit is a second byte
+  if (i > from && text[i - 1] == '\r' && text[i] == '\n') ++i;
   if (i == from) i = std::min(text.size(), from + 2);  // always make progress
   return i;
 }

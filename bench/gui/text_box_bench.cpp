@@ -16,7 +16,8 @@
 //          the output box shows its whole output, scrolled to its end;
 //   memory the process's peak so far against the sizes of the two texts;
 //   paste  the same text pasted with Ctrl+V into the emptied box;
-//   drop   the same text dropped as a file onto the emptied box.
+//   drop   the same text dropped as a file onto the emptied box;
+//   copy   all of it selected and copied, until the clipboard holds it.
 // With 300,000 lines or fewer, a stock QPlainTextEdit of the same size, given
 // the same text with setPlainText, is the peer.
 #include <QApplication>
@@ -211,6 +212,16 @@ void RunSize(gui::QtToolkit& tk, size_t lines, const QString& picture_dir) {
   painted = RunUntil([&] { ShowEnd(box); }, [] { return true; });
   drop.ms += painted.ms;
   bench::Report("box: drop", bytes, lines, drop.ms / 1000.0, bench::PeakResidentBytes(), Notes("shown at its end in", drop));
+
+  QGuiApplication::clipboard()->clear();
+  Timed copy = RunUntil(
+      [&] {
+        PressKey(box, Qt::Key_A, Qt::ControlModifier);
+        PressKey(box, Qt::Key_C, Qt::ControlModifier);
+      },
+      [] { return !QGuiApplication::clipboard()->text().isEmpty(); });
+  bench::Report("box: copy", bytes, lines, copy.ms / 1000.0, bench::PeakResidentBytes(),
+                Notes("select all and copy, on the clipboard in", copy));
 }
 
 // The peer: a stock QPlainTextEdit without wrapping, given the whole text.

@@ -132,7 +132,8 @@ class TextBoxViewTest : public QObject {
 
     Key(Qt::Key_A, Qt::ControlModifier);
     QGuiApplication::clipboard()->clear();
-    Key(Qt::Key_C, Qt::ControlModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);  // converted in the background
+    QTRY_VERIFY(!QGuiApplication::clipboard()->text().isEmpty());
     const QString copied = QGuiApplication::clipboard()->text();
     QCOMPARE(copied, gui::ToPlatformLines(expected));
     std::string back;
@@ -256,6 +257,34 @@ class TextBoxViewTest : public QObject {
       toolkit::AppendLines(expected, gui::FromQString(text), lone_cr);
       QVERIFY(Input() == expected);
     }
+  }
+
+  // A large copy lands after a later small one: the small one stays on the
+  // clipboard. A paste asked for while a copy converts pastes that copy. A
+  // large cut takes the bytes before they go.
+  void copiesReachTheClipboardInTheOrderMade() {
+    const std::string records = Records(kLines);
+    tk_->WriteControlText(编辑框_提取_输入, records);
+    tk_->SyncAll();
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    input_->MoveCaretTo(0);
+    input_->MoveCaretTo(5, true);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    tk_->WaitForWorkers();
+    QTest::qWait(50);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("13800"));
+
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Key(Qt::Key_End, Qt::ControlModifier);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(Input(), records + records);
+
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(Input(), std::string());
+    QTRY_VERIFY(QGuiApplication::clipboard()->text() == gui::ToPlatformLines(records + records));
   }
 
   void aProgramWriteWinsOverAPasteStillConverting() {

@@ -92,5 +92,25 @@ TEST(CodePage, Utf16ByTableMatchesTheConverter) {
   }
 }
 
+// The table path to UTF-16 must say what the converter says for any bytes:
+// pairs valid or not, 0x80 and 0xFF, zero bytes, a lead byte at the end.
+TEST(CodePage, Cp936ToUtf16ByTableMatchesTheConverter) {
+  std::mt19937 random(2936);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    int bytes = random() % 40;
+    for (int i = 0; i < bytes; ++i) {
+      switch (random() % 4) {
+        case 0: text += char(random() % 0x80); break;
+        case 1: text += {char(0x81 + random() % 0x7E), char(0x40 + random() % 0xBF)}; break;  // mostly valid
+        default: text += char(random() % 256); break;
+      }
+    }
+    std::u16string units(text.size(), u'\0');
+    units.resize(Cp936ToUtf16ByTable(text, units.data()));
+    ASSERT_EQ(units, Cp936ToUtf16(text)) << "round " << round;
+  }
+}
+
 }  // namespace
 }  // namespace platform
