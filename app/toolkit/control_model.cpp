@@ -118,7 +118,9 @@ void ControlModel::TextChanged(ControlId control) {
   version.store(version.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
-void ControlModel::StoreText(State& state, const ControlSpec& spec, std::string_view text, bool append) {
+// Inlined: a job appends several pieces for every line.
+[[gnu::always_inline]] inline void ControlModel::StoreText(State& state, const ControlSpec& spec, std::string_view text,
+                                                           bool append) {
   if (!append) {
     state.text.Clear();
     state.ends_with_lone_cr = false;
