@@ -45,16 +45,39 @@ void Complain(const std::string& message) { std::fprintf(stderr, "qxtxt-batch: %
 
 std::string Describe(const std::string& path) { return path == "-" ? "standard input" : "'" + path + "'"; }
 
-// The text a dropped file would put into an input box.
-std::optional<text::Text> LoadInput(const std::string& path) {
+// The text a dropped file would put into an input box, or the error number
+// of a file that cannot be read.
+struct LoadedInput {
+  std::optional<text::Text> text;
   int error = 0;
+};
+
+LoadedInput LoadInput(const std::string& path) {
+  LoadedInput loaded;
   std::optional<std::string> bytes =
-      path == "-" ? platform::ReadStandardInput(&error) : platform::ReadWholeFile(path, &error);
-  if (!bytes) {
-    Complain("cannot read " + Describe(path) + ": " + std::strerror(error));
-    return std::nullopt;
+      path == "-" ? platform::ReadStandardInput(&loaded.error) : platform::ReadWholeFile(path, &loaded.error);
+  if (bytes) loaded.text = toolkit::WithCrLfLineEnds(text::DecodeTextFile(std::move(*bytes)));
+  return loaded;
+}
+
+// The inputs in the order given, each loaded on a thread of its own (the
+// merge's two texts at once); nothing, and a message about the first that
+// cannot be read, when one cannot.
+std::optional<std::vector<text::Text>> LoadInputs(const std::vector<std::string>& paths) {
+  std::vector<LoadedInput> loaded(paths.size());
+  std::vector<std::thread> loaders;
+  for (size_t i = 1; i < paths.size(); ++i) loaders.emplace_back([&, i] { loaded[i] = LoadInput(paths[i]); });
+  loaded[0] = LoadInput(paths[0]);
+  for (std::thread& loader : loaders) loader.join();
+  std::vector<text::Text> inputs;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (!loaded[i].text) {
+      Complain("cannot read " + Describe(paths[i]) + ": " + std::strerror(loaded[i].error));
+      return std::nullopt;
+    }
+    inputs.push_back(std::move(*loaded[i].text));
   }
-  return toolkit::WithCrLfLineEnds(text::DecodeTextFile(std::move(*bytes)));
+  return inputs;
 }
 
 // Ticks the ten check boxes from tag `first_tag` on as `columns` says.
@@ -146,12 +169,9 @@ std::optional<text::Text> CutSecondHalf(text::Text& text) {
 
 int Run(const BatchOptions& options) {
   const JobPage& page = options.job == BatchJob::kExtract ? kExtractPage : kMergePage;
-  std::vector<text::Text> inputs;
-  for (const std::string& path : options.inputs) {
-    std::optional<text::Text> input = LoadInput(path);
-    if (!input) return kFailed;
-    inputs.push_back(std::move(*input));
-  }
+  std::optional<std::vector<text::Text>> loaded = LoadInputs(options.inputs);
+  if (!loaded) return kFailed;
+  std::vector<text::Text>& inputs = *loaded;
 
   int error = 0;
   std::optional<platform::OutputFile> file =
