@@ -280,6 +280,7 @@ class TextBoxViewTest : public QObject {
     Key(Qt::Key_End, Qt::ControlModifier);
     Key(Qt::Key_V, Qt::ControlModifier);
     QTRY_COMPARE(Input(), records + records);
+    QTRY_VERIFY(input_->TakesEdits());  // the paste landed in the view too
 
     Key(Qt::Key_A, Qt::ControlModifier);
     Key(Qt::Key_X, Qt::ControlModifier);
