@@ -4,7 +4,8 @@
 // Each operation tells whether it succeeded and never throws; a failed one
 // changes nothing it could avoid changing (a failed copy leaves no target
 // behind). RenameFile never replaces an existing target: it fails instead.
-// CopyFile replaces the target. Any thread.
+// CopyWholeFile replaces the target. Any thread. (The names keep clear of
+// the Windows API's DeleteFile and CopyFile, which its headers make macros.)
 #pragma once
 
 #include <string>
@@ -13,9 +14,9 @@
 namespace platform {
 
 bool FileExists(const std::string& path);
-bool DeleteFile(const std::string& path);
+bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
-bool CopyFile(const std::string& from, const std::string& to);
+bool CopyWholeFile(const std::string& from, const std::string& to);
 // Gives `to` the permission bits (on Linux, the mode) of `from`.
 bool CopyPermissions(const std::string& from, const std::string& to);
 

@@ -15,7 +15,7 @@ bool FileExists(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
-bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 // A hard link takes the new name only when it is free; where links are not
 // possible (another file system), renaming after a look is the best there is.
@@ -30,7 +30,7 @@ bool RenameFile(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool CopyFile(const std::string& from, const std::string& to) {
+bool CopyWholeFile(const std::string& from, const std::string& to) {
   std::ifstream source(from, std::ios::binary);
   if (!source) return false;
   std::ofstream target(to, std::ios::binary | std::ios::trunc);
@@ -50,7 +50,7 @@ bool CopyPermissions(const std::string& from, const std::string& to) {
 }
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
-  return std::string(folder) + "/" + std::string(name);
+  return std::string(folder) + (folder.ends_with('/') ? "" : "/") + std::string(name);
 }
 
 }  // namespace platform

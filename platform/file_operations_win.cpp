@@ -8,7 +8,7 @@ namespace platform {
 
 bool FileExists(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-bool DeleteFile(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }
+bool RemoveFile(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }
 
 // Without MOVEFILE_REPLACE_EXISTING a move never replaces a file; a running
 // program may be renamed, which is what lets the update move it aside.
@@ -16,7 +16,7 @@ bool RenameFile(const std::string& from, const std::string& to) {
   return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), 0) != 0;
 }
 
-bool CopyFile(const std::string& from, const std::string& to) {
+bool CopyWholeFile(const std::string& from, const std::string& to) {
   if (CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE)) return true;
   DeleteFileW(Wide(to).c_str());
   return false;
@@ -25,8 +25,10 @@ bool CopyFile(const std::string& from, const std::string& to) {
 // Windows keeps no permission bits a program needs to run.
 bool CopyPermissions(const std::string& from, const std::string& to) { return FileExists(from) && FileExists(to); }
 
+// A folder may end in its separator already, as the temporary folder does.
 std::string JoinPath(std::string_view folder, std::string_view name) {
-  return std::string(folder) + "\\" + std::string(name);
+  const bool separated = folder.ends_with('\\') || folder.ends_with('/');
+  return std::string(folder) + (separated ? "" : "\\") + std::string(name);
 }
 
 }  // namespace platform

@@ -16,7 +16,7 @@ std::atomic<std::uint32_t> names_taken{0};
 // Moves `program` aside; gives the backup's name, or "" when it stayed.
 std::string MoveAside(const std::string& program, const platform::LocalDateTime& now) {
   const std::string backup = program + ".bak";
-  platform::DeleteFile(backup);
+  platform::RemoveFile(backup);
   if (platform::RenameFile(program, backup)) return backup;
   const std::string stamped = program + "." + FormatDateTime(now, "_Y_M_D_H_I_S_") + ".bak";
   return platform::RenameFile(program, stamped) ? stamped : "";
@@ -24,8 +24,8 @@ std::string MoveAside(const std::string& program, const platform::LocalDateTime&
 
 bool MoveIntoPlace(const std::string& download, const std::string& program) {
   if (platform::RenameFile(download, program)) return true;
-  if (!platform::CopyFile(download, program)) return false;
-  platform::DeleteFile(download);
+  if (!platform::CopyWholeFile(download, program)) return false;
+  platform::RemoveFile(download);
   return true;
 }
 
@@ -43,15 +43,15 @@ std::string TemporaryFileName(const std::string& folder) {
 bool SwapInProgram(const std::string& download, const std::string& program, const platform::LocalDateTime& now) {
   const std::string backup = MoveAside(program, now);
   if (backup.empty()) {
-    platform::DeleteFile(download);
+    platform::RemoveFile(download);
     return false;
   }
   if (MoveIntoPlace(download, program)) {
     platform::CopyPermissions(backup, program);
     if (platform::StartProgram(program)) return true;
-    platform::DeleteFile(program);
+    platform::RemoveFile(program);
   }
-  platform::DeleteFile(download);
+  platform::RemoveFile(download);
   platform::RenameFile(backup, program);
   return false;
 }

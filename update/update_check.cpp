@@ -26,7 +26,7 @@ void ReleasePendingUpdate() { PendingUpdate() = UpdateOffer{}; }
 text::Text ConfigKey(std::string_view suffix) { return "params." + cloud::Settings().appKey + text::Text(suffix); }
 
 bool OfferUpdate(toolkit::Toolkit& toolkit, toolkit::WindowId owner) {
-  platform::DeleteFile(platform::ExecutablePath() + ".bak");
+  platform::RemoveFile(platform::ExecutablePath() + ".bak");
   cloud::RemoteConfig() = cloud::FetchRemoteConfig();
   cloud::CloudObject& config = *cloud::RemoteConfig();
   const double remote = config.GetNumber(ConfigKey(".ver"));

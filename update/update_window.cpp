@@ -33,7 +33,7 @@ bool DownloadAndSwap(toolkit::Toolkit& toolkit, const UpdateOffer& offer) {
     return false;
   }
   if (!HasExpectedDigest(download, offer.sha256)) {
-    platform::DeleteFile(download);
+    platform::RemoveFile(download);
     return false;
   }
   return SwapInProgram(download, program, platform::Now());
