@@ -1,17 +1,27 @@
 // The exchange over the WinHTTP C API, the only code of the tool that knows
-// it. Each exchange has a session, a connection and a request handle of its
-// own. The caller's headers are added in order before anything of WinHTTP's
-// own; credentials go out at once as Basic headers, as they do over libcurl,
-// rather than after a challenge. Texts cross WinHTTP as UTF-16: URLs and
-// header values are UTF-8 here and converted at this edge; response headers
-// arrive as WinHTTP widened their bytes and are narrowed back the same way.
+// it. Each hop of an exchange has a session, a connection and a request
+// handle of its own. The caller's headers are added in order before anything
+// of WinHTTP's own; credentials go out at once as Basic headers, as they do
+// over libcurl, rather than after a challenge. Texts cross WinHTTP as UTF-16:
+// URLs and header values are UTF-8 here and converted at this edge; response
+// headers arrive as WinHTTP widened their bytes and are narrowed back the
+// same way.
+//
+// Redirects are followed here, not by WinHTTP, with libcurl's rules: the
+// Location of a 301, 302, 303, 307 or 308 is resolved against the URL of the
+// hop; a POST after a 301 or 302, and anything but HEAD after a 303, becomes
+// a GET without a body; the caller's headers go to every hop, except
+// Authorization and Cookie (and the server credentials), which go to the
+// first scheme, host and port only.
 #include <windows.h>
+#include <shlwapi.h>
 #include <winhttp.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "platform/code_page.h"
@@ -72,6 +82,23 @@ struct InternetHandle {
 
 int Limit(int ms) { return ms <= 0 ? -1 : ms; }
 
+struct UrlParts {
+  INTERNET_SCHEME scheme = INTERNET_SCHEME_HTTP;
+  std::wstring host, path;  // the path with its query
+  INTERNET_PORT port = 0;
+};
+
+std::optional<UrlParts> CrackUrl(const std::string& wire_url) {
+  const std::wstring url = Wide(wire_url);
+  URL_COMPONENTS parts{};
+  parts.dwStructSize = sizeof parts;
+  parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = DWORD(-1);
+  if (!WinHttpCrackUrl(url.c_str(), DWORD(url.size()), 0, &parts)) return std::nullopt;
+  return UrlParts{parts.nScheme, std::wstring(parts.lpszHostName, parts.dwHostNameLength),
+                  std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength + parts.dwExtraInfoLength), parts.nPort};
+}
+
+// One request and its response; RunWebExchange strings hops together.
 class WinHttpExchange {
  public:
   WinHttpExchange(const WebExchangeRequest& request, WebExchangeResponse& response, const std::atomic<bool>& cancel)
@@ -131,20 +158,21 @@ class WinHttpExchange {
                                   proxy.empty() ? WINHTTP_NO_PROXY_NAME : proxy.c_str(),
                                   bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : bypass.c_str(), 0);
     if (!session_.handle) return Failed();
-    const WebExchangeRequest& r = request_;
-    if (!WinHttpSetTimeouts(session_.handle, Limit(r.resolve_ms), Limit(r.connect_ms), Limit(r.send_ms),
-                            Limit(r.receive_ms))) {
-      return Failed();
-    }
     return true;
   }
 
-  bool Connect(const URL_COMPONENTS& parts, const std::wstring& host) {
-    connection_.handle = WinHttpConnect(session_.handle, host.c_str(), parts.nPort, 0);
+  bool Connect(const UrlParts& url) {
+    // The scheme's own port is left for WinHTTP to fill in, so that it is not
+    // spelled out in the absolute URL a proxy is sent, as over libcurl.
+    const bool secure = url.scheme == INTERNET_SCHEME_HTTPS;
+    const INTERNET_PORT port = url.port == (secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT)
+                                   ? INTERNET_DEFAULT_PORT
+                                   : url.port;
+    connection_.handle = WinHttpConnect(session_.handle, url.host.c_str(), port, 0);
     if (!connection_.handle) return Failed();
-    const std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength + parts.dwExtraInfoLength);
+    const std::wstring& path = url.path;
     const std::wstring verb = Wide(request_.method);
-    const DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
+    const DWORD flags = secure ? WINHTTP_FLAG_SECURE : 0;
     // "Accept: */*" unless the caller gives an Accept header, as libcurl does.
     const wchar_t* any_type[] = {L"*/*", nullptr};
     HINTERNET handle = WinHttpOpenRequest(connection_.handle, verb.c_str(), path.empty() ? L"/" : path.c_str(), nullptr,
@@ -158,11 +186,17 @@ class WinHttpExchange {
 
   bool Configure() {
     HINTERNET request = Request();
-    DWORD redirects = request_.follow_redirects ? WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP
-                                                : WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-    WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof redirects);
-    DWORD hops = static_cast<DWORD>(request_.max_redirects);
-    WinHttpSetOption(request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &hops, sizeof hops);
+    DWORD redirects = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    if (!WinHttpSetOption(request, WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof redirects)) return Failed();
+    // The receive timeout bounds the wait for the response headers too.
+    const WebExchangeRequest& r = request_;
+    if (!WinHttpSetTimeouts(request, Limit(r.resolve_ms), Limit(r.connect_ms), Limit(r.send_ms), Limit(r.receive_ms))) {
+      return Failed();
+    }
+    DWORD response_wait = static_cast<DWORD>(Limit(r.receive_ms));
+    if (!WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &response_wait, sizeof response_wait)) {
+      return Failed();
+    }
     DWORD security = static_cast<DWORD>(request_.ssl_ignore_flags) &
                      (SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_WRONG_USAGE |
                       SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID);
@@ -177,6 +211,11 @@ class WinHttpExchange {
       if (!AddHeader("Proxy-Authorization", "Basic " + Base64(request_.proxy_user + ":" + request_.proxy_password))) {
         return false;
       }
+    }
+    // WinHTTP announces the length of a body only when it is not empty or the
+    // method is POST; libcurl announces every body the caller gave.
+    if (request_.has_body && request_.body.empty() && request_.method != "POST" && !HasHeader("Content-Length")) {
+      if (!AddHeader("Content-Length", "0")) return false;
     }
     return true;
   }
@@ -196,13 +235,9 @@ class WinHttpExchange {
   }
 
   bool Exchange() {
-    const std::wstring url = Wide(request_.wire_url);
-    URL_COMPONENTS parts{};
-    parts.dwStructSize = sizeof parts;
-    parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = DWORD(-1);
-    if (!WinHttpCrackUrl(url.c_str(), DWORD(url.size()), 0, &parts)) return Failed();
-    const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-    if (!Open() || !Connect(parts, host) || !Configure()) return false;
+    const std::optional<UrlParts> url = CrackUrl(request_.wire_url);
+    if (!url) return Failed();
+    if (!Open() || !Connect(*url) || !Configure()) return false;
     if (cancel_) return false;
     void* body = request_.body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<std::uint8_t*>(request_.body.data());
     const DWORD size = static_cast<DWORD>(request_.body.size());
@@ -231,10 +266,15 @@ class WinHttpExchange {
     }
     response_.status = static_cast<int>(status);
     response_.status_text = Bytes(QueryText(WINHTTP_QUERY_STATUS_TEXT));
-    std::string raw = Bytes(QueryText(WINHTTP_QUERY_RAW_HEADERS_CRLF));
+    // The block ends with the empty line that ended the headers on the wire.
+    // Wine's WinHTTP takes a connection closed amid the headers for their end
+    // and leaves that line out; Windows fails such a response itself.
+    const std::string raw = Bytes(QueryText(WINHTTP_QUERY_RAW_HEADERS_CRLF));
     const size_t first_line_end = raw.find("\r\n");
-    response_.header_lines = first_line_end == std::string::npos ? "" : raw.substr(first_line_end + 2);
-    if (!response_.header_lines.ends_with("\r\n\r\n")) response_.header_lines += "\r\n";
+    if (first_line_end == std::string::npos || !raw.ends_with("\r\n\r\n")) {
+      return Failed("The connection closed before the response headers ended");
+    }
+    response_.header_lines = raw.substr(first_line_end + 2);
     return true;
   }
 
@@ -279,11 +319,90 @@ class WinHttpExchange {
   bool finished_ = false;
 };
 
+bool IsRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+// The first Location header of a response, trimmed; "" when there is none.
+std::string Location(const std::string& header_lines) {
+  for (size_t at = 0; at < header_lines.size();) {
+    const size_t end = header_lines.find("\r\n", at);
+    const std::string_view line = std::string_view(header_lines).substr(at, end - at);
+    const size_t colon = line.find(':');
+    if (colon != std::string_view::npos && EqualsIgnoringCase(line.substr(0, colon), "Location")) {
+      std::string_view value = line.substr(colon + 1);
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+      return std::string(value);
+    }
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  return "";
+}
+
+// `location` resolved against `base` as a browser does; "" when it cannot be.
+std::string ResolveUrl(const std::string& base, const std::string& location) {
+  const std::wstring wide_base = Wide(base), wide_location = Wide(location);
+  std::wstring resolved(wide_base.size() + wide_location.size() + 64, L'\0');
+  DWORD length = DWORD(resolved.size());
+  HRESULT result = UrlCombineW(wide_base.c_str(), wide_location.c_str(), resolved.data(), &length, URL_ESCAPE_UNSAFE);
+  if (result == E_POINTER) {
+    resolved.resize(length + 1);
+    result = UrlCombineW(wide_base.c_str(), wide_location.c_str(), resolved.data(), &length, URL_ESCAPE_UNSAFE);
+  }
+  if (FAILED(result)) return "";
+  resolved.resize(length);
+  return Utf16ToUtf8(std::u16string(resolved.begin(), resolved.end()));
+}
+
+bool SameOrigin(const std::string& a, const std::string& b) {
+  const std::optional<UrlParts> x = CrackUrl(a), y = CrackUrl(b);
+  return x && y && x->scheme == y->scheme && x->port == y->port && CompareStringOrdinal(x->host.c_str(), -1, y->host.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+// The request of the next hop, after a redirect with `status` to `url`.
+void Redirect(WebExchangeRequest& hop, int status, const std::string& url) {
+  const bool post_becomes_get = (status == 301 || status == 302) && hop.method == "POST";
+  const bool see_other = status == 303 && hop.method != "HEAD";
+  if (post_becomes_get || see_other) {
+    hop.method = "GET";
+    hop.body.clear();
+    hop.has_body = false;
+  }
+  if (!SameOrigin(hop.wire_url, url)) {
+    std::erase_if(hop.headers, [](const auto& header) {
+      return EqualsIgnoringCase(header.first, "Authorization") || EqualsIgnoringCase(header.first, "Cookie");
+    });
+    hop.server_credentials = false;
+  }
+  hop.wire_url = url;
+}
+
 }  // namespace
 
 void RunWebExchange(const WebExchangeRequest& request, WebExchangeResponse& response,
                     const std::atomic<bool>& cancel) {
-  WinHttpExchange(request, response, cancel).Run();
+  WebExchangeRequest hop = request;
+  for (int redirects = 0;; ++redirects) {
+    response = WebExchangeResponse();
+    WinHttpExchange(hop, response, cancel).Run();
+    if (!response.error.empty() || !request.follow_redirects || !IsRedirect(response.status)) return;
+    const std::string location = Location(response.header_lines);
+    if (location.empty()) return;
+    const std::string next = ResolveUrl(hop.wire_url, location);
+    const std::string fault = next.empty() ? "The redirect's location is invalid" : CheckWebUrl(next);
+    const bool too_many = redirects >= request.max_redirects;
+    if (!fault.empty() || too_many) {
+      response = WebExchangeResponse();
+      response.error = too_many ? "Maximum (" + std::to_string(request.max_redirects) + ") redirects followed" : fault;
+      return;
+    }
+    if (cancel) {
+      response = WebExchangeResponse();
+      response.error = kCanceled;
+      return;
+    }
+    Redirect(hop, response.status, next);
+  }
 }
 
 std::string CheckWebUrl(const std::string& wire_url) {
