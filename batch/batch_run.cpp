@@ -41,7 +41,7 @@ constexpr JobPage kExtractPage{kExtractInputs, 编辑框_提取_输出, 编辑�
 constexpr JobPage kMergePage{kMergeInputs, 编辑框_合并_输出1, 编辑框_提取_分隔符旧1, 编辑框_提取_分隔符新1,
                              jobs::MergeTexts};
 
-void Complain(const std::string& message) { std::fprintf(stderr, "qxtxt-batch: %s\n", message.c_str()); }
+void Complain(const std::string& message) { std::fprintf(platform::StandardError(), "qxtxt-batch: %s\n", message.c_str()); }
 
 std::string Describe(const std::string& path) { return path == "-" ? "standard input" : "'" + path + "'"; }
 
@@ -120,12 +120,12 @@ class Progress {
     int percent = int(std::min<uint64_t>(100, lines * 100 / total_));
     if (percent == shown_) return;
     shown_ = percent;
-    std::fprintf(stderr, "\rqxtxt-batch: %3d%% of %llu lines", percent, static_cast<unsigned long long>(total_));
+    std::fprintf(platform::StandardError(), "\rqxtxt-batch: %3d%% of %llu lines", percent, static_cast<unsigned long long>(total_));
   }
   // The job has ended: 100%, whatever the count of lines expected.
   void End() {
     Show(total_);
-    std::fputc('\n', stderr);
+    std::fputc('\n', platform::StandardError());
   }
 
  private:
@@ -230,11 +230,11 @@ int RunBatch(const std::vector<std::string>& args) {
   CommandLine command_line = ParseCommandLine(args);
   switch (command_line.outcome) {
     case CommandLine::kHelp:
-      std::fputs(HelpText().c_str(), stdout);
+      platform::OutputFile::StandardOutput().Write(HelpText());
       return kDone;
     case CommandLine::kError:
       Complain(command_line.error);
-      std::fputs("Try 'qxtxt-batch --help'.\n", stderr);
+      std::fputs("Try 'qxtxt-batch --help'.\n", platform::StandardError());
       return kWrongCommandLine;
     case CommandLine::kRun:
       break;

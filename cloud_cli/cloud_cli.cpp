@@ -65,7 +65,7 @@ void Write(std::string_view bytes) {
 void PrintLine(const text::Text& text) { Write(platform::Cp936ToUtf8(text) + "\n"); }
 
 int Complain(const std::string& utf8, int status) {
-  std::fprintf(stderr, "qxtxt-cloud: %s\n", utf8.c_str());
+  std::fprintf(platform::StandardError(), "qxtxt-cloud: %s\n", utf8.c_str());
   return status;
 }
 

@@ -13,7 +13,7 @@
 namespace platform {
 
 std::FILE* OpenFile(const std::string& path, const char* mode);
-// `stream` (stdin or stdout), switched to pass bytes unchanged.
+// `stream` (stdin, stdout or stderr), switched to pass bytes unchanged.
 std::FILE* ByteStream(std::FILE* stream);
 // The size of an open regular file; nothing for pipes, terminals and the like.
 std::optional<std::size_t> RegularFileSize(std::FILE* file);

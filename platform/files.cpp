@@ -45,6 +45,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path, int* error) {
 
 std::optional<std::string> ReadStandardInput(int* error) { return ReadToEnd(ByteStream(stdin), error); }
 
+std::FILE* StandardError() { return ByteStream(stderr); }
+
 OutputFile OutputFile::StandardOutput() { return OutputFile(ByteStream(stdout), false); }
 
 std::optional<OutputFile> OutputFile::Create(const std::string& path, int* error) {

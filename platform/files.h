@@ -20,6 +20,9 @@ namespace platform {
 std::optional<std::string> ReadWholeFile(const std::string& path, int* error = nullptr);
 // Standard input, read to its end.
 std::optional<std::string> ReadStandardInput(int* error = nullptr);
+// Standard error, for a program's messages, switched like standard output
+// to pass bytes unchanged: a line ends in LF on every system.
+std::FILE* StandardError();
 
 // A file being written: standard output, or a file created (or emptied) at
 // a path. Writes go straight through; Close tells whether every write and
