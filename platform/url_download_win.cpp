@@ -1,7 +1,8 @@
 // The system's URL download (URLDownloadToFileW) with a binding-status sink
-// that reports progress. The sink keeps no state of its own beyond the
-// caller's callback; its reference counting is a formality, because it lives
-// on the stack for the whole call.
+// that reports progress and, as the download's HTTP negotiator, sees the
+// status of the response. The sink keeps no state beyond the caller's
+// callback and what the download reports; its reference counting is a
+// formality, because it lives on the stack for the whole call.
 #include <windows.h>
 #include <urlmon.h>
 
@@ -12,22 +13,35 @@ namespace platform {
 
 namespace {
 
+// Codes of our own beside the system's results.
 constexpr int kEmptyBody = 1001;
+constexpr int kHttpError = 1003;
+constexpr int kBodyCutShort = 1004;
 
-class DownloadProgressSink final : public IBindStatusCallback {
+class DownloadSink final : public IBindStatusCallback, public IHttpNegotiate {
  public:
-  explicit DownloadProgressSink(const DownloadProgress& progress) : progress_(progress) {}
+  explicit DownloadSink(const DownloadProgress& progress) : progress_(progress) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
-    *object = nullptr;
-    return E_NOTIMPL;
+  // The download asks for the negotiator by QueryInterface.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (id == IID_IUnknown || id == IID_IBindStatusCallback) {
+      *object = static_cast<IBindStatusCallback*>(this);
+    } else if (id == IID_IHttpNegotiate) {
+      *object = static_cast<IHttpNegotiate*>(this);
+    } else {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 0; }
-  ULONG STDMETHODCALLTYPE Release() override { return 0; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
   HRESULT STDMETHODCALLTYPE OnStartBinding(DWORD, IBinding*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetPriority(LONG*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE OnLowResource(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE OnProgress(ULONG progress, ULONG total, ULONG, LPCWSTR) override {
+  HRESULT STDMETHODCALLTYPE OnProgress(ULONG progress, ULONG total, ULONG status, LPCWSTR) override {
+    if (status == BINDSTATUS_ENDDOWNLOADDATA) cut_short_ = total > 0 && progress < total;
     if (progress_) progress_(progress, total);
     return S_OK;
   }
@@ -36,8 +50,29 @@ class DownloadProgressSink final : public IBindStatusCallback {
   HRESULT STDMETHODCALLTYPE OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
 
+  HRESULT STDMETHODCALLTYPE BeginningTransaction(LPCWSTR, LPCWSTR, DWORD, LPWSTR* extra_headers) override {
+    *extra_headers = nullptr;
+    return S_OK;
+  }
+  // The final response's, after any redirects.
+  HRESULT STDMETHODCALLTYPE OnResponse(DWORD status, LPCWSTR, LPCWSTR, LPWSTR* extra_headers) override {
+    if (extra_headers) *extra_headers = nullptr;
+    status_ = status;
+    return S_OK;
+  }
+
+  // The download's own result may be success for an HTTP error page or a
+  // body that ended before its announced length; neither counts here.
+  int Failure() const {
+    if (status_ >= 400) return kHttpError;
+    if (cut_short_) return kBodyCutShort;
+    return 0;
+  }
+
  private:
   const DownloadProgress& progress_;
+  DWORD status_ = 0;
+  bool cut_short_ = false;
 };
 
 bool HasContent(const std::wstring& path) {
@@ -49,9 +84,9 @@ bool HasContent(const std::wstring& path) {
 
 int DownloadUrlToFile(const std::string& url, const std::string& path, const DownloadProgress& progress) {
   const std::wstring file = Wide(path);
-  DownloadProgressSink sink(progress);
+  DownloadSink sink(progress);
   const HRESULT result = URLDownloadToFileW(nullptr, Wide(url).c_str(), file.c_str(), 0, &sink);
-  int code = FAILED(result) ? static_cast<int>(result & 0x7fffffff) | 1 : 0;
+  int code = FAILED(result) ? static_cast<int>(result & 0x7fffffff) | 1 : sink.Failure();
   if (code == 0 && !HasContent(file)) code = kEmptyBody;
   if (code != 0) DeleteFileW(file.c_str());
   return code;
