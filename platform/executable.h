@@ -4,9 +4,9 @@
 // file behind /proc/self/exe), "" when the system does not tell;
 // ExecutableDirectory is its folder without a trailing separator and
 // ExecutableFileName its name without the folder. StartProgram starts the
-// program at `path` as a new process whose command line is the path alone,
-// does not wait for it, and tells whether it was started. Paths are in the
-// system's own encoding. Any thread.
+// program at `path` as a new process whose command line is the path alone (in
+// quotes on Windows), does not wait for it, and tells whether it was started.
+// Paths are in the system's own encoding. Any thread.
 #pragma once
 
 #include <string>

@@ -30,14 +30,19 @@ std::string ExecutableFileName() {
   return path.substr(path.find_last_of("\\/") + 1);
 }
 
+// The program is named both as the file to run and, in quotes, as the
+// command line: a path with spaces is never read as a shorter program's name
+// followed by arguments.
 bool StartProgram(const std::string& path) {
-  std::wstring command_line = Wide(path);
+  const std::wstring program = Wide(path);
+  std::wstring command_line = L"\"" + program + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &started)) {
     return false;
   }
   CloseHandle(started.hThread);

@@ -1,7 +1,6 @@
 #include "update/program_swap.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +22,16 @@ void WriteFile(const fs::path& path, const std::string& bytes, fs::perms perms =
   fs::permissions(path, perms);
 }
 
+#ifdef _WIN32
+// A program is started by a name that ends in .exe; Windows keeps no
+// permission bits beyond read-only, so a copy has none to receive.
+constexpr char kProgramName[] = "qxtxt.exe";
+constexpr bool kSystemKeepsPermissionBits = false;
+#else
+constexpr char kProgramName[] = "qxtxt";
+constexpr bool kSystemKeepsPermissionBits = true;
+#endif
+
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
@@ -43,12 +52,19 @@ class ProgramSwapTest : public ::testing::Test {
     fs::create_directories(folder_);
     WriteFile(program(), kOldProgram, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  // Windows keeps a started program's file until that program has ended.
+  void TearDown() override {
+    std::error_code still_in_use;
+    for (int i = 0; i < 200 && (fs::remove_all(folder_, still_in_use), still_in_use); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
 
-  fs::path program() const { return folder_ / "qxtxt"; }
+  fs::path program() const { return folder_ / kProgramName; }
+  fs::path backup(const std::string& middle = "") const { return folder_ / (kProgramName + middle + ".bak"); }
   fs::path download() const { return folder_ / "1a2b.tmp"; }
-  // A program that leaves a mark when it runs.
-  std::string NewProgram() const { return "#!/bin/sh\necho ran > '" + (folder_ / "ran").string() + "'\n"; }
+  // A program that leaves a mark beside itself when it runs.
+  static std::string NewProgram() { return ReadFile(QXTXT_MARK_PROGRAM); }
   bool Swap() { return update::SwapInProgram(download().string(), program().string(), kNow); }
   size_t FileCount() const { return std::distance(fs::directory_iterator(folder_), fs::directory_iterator()); }
 
@@ -57,24 +73,27 @@ class ProgramSwapTest : public ::testing::Test {
 };
 
 TEST_F(ProgramSwapTest, NewProgramInPlaceOldOneAsBackupAndStarted) {
-  WriteFile(folder_ / "qxtxt.bak", "an earlier backup");
+  WriteFile(backup(), "an earlier backup");
   WriteFile(download(), NewProgram());
   ASSERT_TRUE(Swap());
   EXPECT_EQ(ReadFile(program()), NewProgram());
-  EXPECT_EQ(ReadFile(folder_ / "qxtxt.bak"), kOldProgram);
+  EXPECT_EQ(ReadFile(backup()), kOldProgram);
   EXPECT_FALSE(fs::exists(download()));
-  EXPECT_EQ(fs::status(program()).permissions(), fs::status(folder_ / "qxtxt.bak").permissions())
-      << "the download gets the old program's permission bits";
+  if (kSystemKeepsPermissionBits) {
+    EXPECT_EQ(fs::status(program()).permissions(), fs::status(backup()).permissions())
+        << "the download gets the old program's permission bits";
+  }
   EXPECT_TRUE(WaitFor(folder_ / "ran")) << "the new program was started";
 }
 
 TEST_F(ProgramSwapTest, BackupInTheWayGivesATimeStampedName) {
-  fs::create_directories(folder_ / "qxtxt.bak" / "kept");  // a name that cannot be deleted
+  fs::create_directories(backup() / "kept");  // a name that cannot be deleted
   WriteFile(download(), NewProgram());
   ASSERT_TRUE(Swap());
-  EXPECT_EQ(ReadFile(folder_ / "qxtxt._2024_03_07_09_05_01_.bak"), kOldProgram);
+  EXPECT_EQ(ReadFile(backup("._2024_03_07_09_05_01_")), kOldProgram);
   EXPECT_EQ(ReadFile(program()), NewProgram());
-  EXPECT_TRUE(fs::is_directory(folder_ / "qxtxt.bak"));
+  EXPECT_TRUE(fs::is_directory(backup()));
+  EXPECT_TRUE(WaitFor(folder_ / "ran"));
 }
 
 TEST_F(ProgramSwapTest, OldProgramPutBackWhenTheNewOneCannotBePlacedOrStarted) {
@@ -91,7 +110,9 @@ TEST_F(ProgramSwapTest, OldProgramPutBackWhenTheNewOneCannotBePlacedOrStarted) {
     if (c.write_download) WriteFile(download(), c.download_bytes);
     EXPECT_FALSE(Swap());
     EXPECT_EQ(ReadFile(program()), kOldProgram);
-    EXPECT_EQ(fs::status(program()).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+    if (kSystemKeepsPermissionBits) {
+      EXPECT_EQ(fs::status(program()).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+    }
     EXPECT_FALSE(fs::exists(download()));
     EXPECT_EQ(FileCount(), 1u) << "no backup, no download left beside the program";
   }
@@ -99,8 +120,8 @@ TEST_F(ProgramSwapTest, OldProgramPutBackWhenTheNewOneCannotBePlacedOrStarted) {
 
 TEST_F(ProgramSwapTest, NothingReplacedWhenTheProgramCannotBeMovedAside) {
   WriteFile(download(), NewProgram());
-  fs::create_directories(folder_ / "qxtxt.bak" / "kept");
-  fs::create_directories(folder_ / "qxtxt._2024_03_07_09_05_01_.bak" / "kept");
+  fs::create_directories(backup() / "kept");
+  fs::create_directories(backup("._2024_03_07_09_05_01_") / "kept");
   EXPECT_FALSE(Swap());
   EXPECT_EQ(ReadFile(program()), kOldProgram);
   EXPECT_FALSE(fs::exists(download()));
@@ -112,7 +133,8 @@ TEST(TemporaryFileName, FreeHexNameInTheFolder) {
   const std::string second = update::TemporaryFileName(folder.string());
   EXPECT_NE(first, second);
   for (const std::string& name : {first, second}) {
-    EXPECT_EQ(fs::path(name).parent_path(), folder);
+    // The folder as given, with its trailing separator (Windows) or without.
+    EXPECT_EQ(fs::path(name).parent_path() / "", folder / "") << name;
     EXPECT_TRUE(std::regex_match(fs::path(name).filename().string(), std::regex("[0-9a-f]+\\.tmp"))) << name;
     EXPECT_FALSE(fs::exists(name));
   }
