@@ -54,7 +54,9 @@ class CloudRequestTest : public ::testing::Test {
   }
 };
 
-// The cloud headers a request carried, in arrival order, with their values.
+// The cloud headers a request carried, in arrival order, as "Name: value"
+// with the value as HTTP reads it: the spaces around a value are no part of
+// it (an empty one goes out as "Name:" over libcurl, "Name: " over WinHTTP).
 std::vector<std::string> CloudHeaders(const http_test::RecordedRequest& request) {
   static const std::vector<std::string> kCloudNames = {"x-parse-application-id", "content-type", "x-parse-session-token",
                                                        "rtk", "ver", "x-parse-master-key", "cid", "uuid"};
@@ -63,7 +65,11 @@ std::vector<std::string> CloudHeaders(const http_test::RecordedRequest& request)
     std::string name = line.substr(0, line.find(':'));
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (std::find(kCloudNames.begin(), kCloudNames.end(), lower) != kCloudNames.end()) found.push_back(line);
+    if (std::find(kCloudNames.begin(), kCloudNames.end(), lower) == kCloudNames.end()) continue;
+    std::string value = line.substr(name.size() + 1);
+    value.erase(0, value.find_first_not_of(" \t"));
+    value.erase(value.find_last_not_of(" \t") + 1);
+    found.push_back(name + ": " + value);
   }
   return found;
 }
@@ -95,13 +101,13 @@ TEST_F(CloudRequestTest, EightHeadersInOrderAndOnlyWhenTheyApply) {
     std::vector<std::string> expected;
   } cases[] = {
       {1, "", "qxtxt", "",
-       {"X-Parse-Application-Id: 10001", "Content-Type: application/json", "X-Parse-Session-Token:", "ver: 1",
+       {"X-Parse-Application-Id: 10001", "Content-Type: application/json", "X-Parse-Session-Token: ", "ver: 1",
         "cid: qxtxt", std::string("uuid: ") + kDeviceId}},
       {0, "", "", "",
-       {"X-Parse-Application-Id: 10001", "Content-Type: application/json", "X-Parse-Session-Token:",
+       {"X-Parse-Application-Id: 10001", "Content-Type: application/json", "X-Parse-Session-Token: ",
         std::string("uuid: ") + kDeviceId}},
       {7, "mk", "app", "token",
-       {"X-Parse-Application-Id: 10001", "Content-Type: application/json", "X-Parse-Session-Token:", "rtk: token",
+       {"X-Parse-Application-Id: 10001", "Content-Type: application/json", "X-Parse-Session-Token: ", "rtk: token",
         "ver: 7", "X-Parse-Master-Key: mk", "cid: app", std::string("uuid: ") + kDeviceId}},
   };
   for (const Case& c : cases) {

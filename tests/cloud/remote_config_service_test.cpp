@@ -56,6 +56,15 @@ TEST_F(RemoteConfigService, UnknownApplicationIsRefused) {
   EXPECT_EQ(std::string(body.begin(), body.end()), R"({"error":"unauthorized"})");
 }
 
+// Headers the HTTP stack adds of its own accord (WinHTTP adds Connection,
+// libcurl does not).
+bool IsHttpStacksOwn(const std::string& name) {
+  for (const char* own : {"Host", "Accept", "Content-Length", "User-Agent", "Connection"}) {
+    if (name == own) return true;
+  }
+  return false;
+}
+
 TEST_F(RemoteConfigService, TheServiceSeesTheCloudHeaders) {
   ForgetReceivedRequests();
   cloud::FetchRemoteConfig();
@@ -65,7 +74,7 @@ TEST_F(RemoteConfigService, TheServiceSeesTheCloudHeaders) {
   EXPECT_EQ(requests[0].target, "/config");
   std::vector<std::string> names;
   for (const auto& [name, value] : requests[0].headers) {
-    if (name != "Host" && name != "Accept" && name != "Content-Length" && name != "User-Agent") names.push_back(name);
+    if (!IsHttpStacksOwn(name)) names.push_back(name);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"X-Parse-Application-Id", "Content-Type", "X-Parse-Session-Token",
                                              "ver", "cid", "uuid"}));
