@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,5 +57,9 @@ std::string CheckWebUrl(const std::string& wire_url);
 
 // Shared by the exchanges: ASCII case-insensitive equality of header names.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+// The value of the first header called `name` (in any case) among header
+// lines as WebExchangeResponse holds them, without the spaces around it;
+// nothing when there is none. The view points into `header_lines`.
+std::optional<std::string_view> FindHeader(std::string_view header_lines, std::string_view name);
 
 }  // namespace platform

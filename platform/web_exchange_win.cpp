@@ -321,24 +321,6 @@ class WinHttpExchange {
 
 bool IsRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
-// The first Location header of a response, trimmed; "" when there is none.
-std::string Location(const std::string& header_lines) {
-  for (size_t at = 0; at < header_lines.size();) {
-    const size_t end = header_lines.find("\r\n", at);
-    const std::string_view line = std::string_view(header_lines).substr(at, end - at);
-    const size_t colon = line.find(':');
-    if (colon != std::string_view::npos && EqualsIgnoringCase(line.substr(0, colon), "Location")) {
-      std::string_view value = line.substr(colon + 1);
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-      return std::string(value);
-    }
-    if (end == std::string::npos) break;
-    at = end + 2;
-  }
-  return "";
-}
-
 // `location` resolved against `base` as a browser does; "" when it cannot be.
 std::string ResolveUrl(const std::string& base, const std::string& location) {
   const std::wstring wide_base = Wide(base), wide_location = Wide(location);
@@ -356,7 +338,8 @@ std::string ResolveUrl(const std::string& base, const std::string& location) {
 
 bool SameOrigin(const std::string& a, const std::string& b) {
   const std::optional<UrlParts> x = CrackUrl(a), y = CrackUrl(b);
-  return x && y && x->scheme == y->scheme && x->port == y->port && CompareStringOrdinal(x->host.c_str(), -1, y->host.c_str(), -1, TRUE) == CSTR_EQUAL;
+  return x && y && x->scheme == y->scheme && x->port == y->port &&
+         CompareStringOrdinal(x->host.c_str(), -1, y->host.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
 // The request of the next hop, after a redirect with `status` to `url`.
@@ -386,9 +369,9 @@ void RunWebExchange(const WebExchangeRequest& request, WebExchangeResponse& resp
     response = WebExchangeResponse();
     WinHttpExchange(hop, response, cancel).Run();
     if (!response.error.empty() || !request.follow_redirects || !IsRedirect(response.status)) return;
-    const std::string location = Location(response.header_lines);
-    if (location.empty()) return;
-    const std::string next = ResolveUrl(hop.wire_url, location);
+    const std::optional<std::string_view> location = FindHeader(response.header_lines, "Location");
+    if (!location || location->empty()) return;
+    const std::string next = ResolveUrl(hop.wire_url, std::string(*location));
     const std::string fault = next.empty() ? "The redirect's location is invalid" : CheckWebUrl(next);
     const bool too_many = redirects >= request.max_redirects;
     if (!fault.empty() || too_many) {

@@ -77,6 +77,20 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::optional<std::string_view> FindHeader(std::string_view header_lines, std::string_view name) {
+  while (!header_lines.empty()) {
+    size_t end = header_lines.find("\r\n");
+    if (end == std::string_view::npos) break;
+    std::string_view line = header_lines.substr(0, end);
+    header_lines.remove_prefix(end + 2);
+    size_t colon = line.find(':');
+    if (colon != std::string_view::npos && EqualsIgnoringCase(TrimSpaces(line.substr(0, colon)), name)) {
+      return TrimSpaces(line.substr(colon + 1));
+    }
+  }
+  return std::nullopt;
+}
+
 struct WebRequest::Impl {
   // Object-wide settings live in `request` and survive Open; the rest of it
   // describes the current request.
@@ -265,17 +279,7 @@ std::string WebRequest::AllResponseHeaders() {
 std::string WebRequest::ResponseHeader(std::string_view name) {
   Impl& d = *impl_;
   if (!d.ResponseReadable()) return {};
-  std::string_view lines = d.response.header_lines;
-  while (!lines.empty()) {
-    size_t end = lines.find("\r\n");
-    if (end == std::string_view::npos) break;
-    std::string_view line = lines.substr(0, end);
-    lines.remove_prefix(end + 2);
-    size_t colon = line.find(':');
-    if (colon != std::string_view::npos && EqualsIgnoringCase(TrimSpaces(line.substr(0, colon)), name)) {
-      return Utf8ToCp936(TrimSpaces(line.substr(colon + 1)));
-    }
-  }
+  if (std::optional<std::string_view> value = FindHeader(d.response.header_lines, name)) return Utf8ToCp936(*value);
   d.Fail("The requested header was not found");
   return {};
 }

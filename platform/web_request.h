@@ -1,5 +1,6 @@
 // The platform's HTTP request object: one HTTP/1.1 exchange at a time, over
-// libcurl. It is the only code of the tool that knows libcurl.
+// the system's HTTP stack (RunWebExchange: libcurl on Linux, WinHTTP on
+// Windows).
 //
 // Use: Open(method, url, async) → SetRequestHeader per header → Send (no
 // body, a text body or a byte body) → read Status, StatusText, the body and
@@ -115,15 +116,17 @@ class WebRequest {
   // Milliseconds; 0 or less means no limit. Resolve and connect together
   // bound the time to establish the connection; send and receive bound the
   // time without progress while the request goes out and the response comes
-  // in, counted in whole seconds (rounded up). Defaults: resolve none,
-  // connect 60000, send 30000, receive 30000.
+  // in, counted in whole seconds (rounded up) over libcurl, in milliseconds
+  // over WinHTTP. Defaults: resolve none, connect 60000, send 30000, receive
+  // 30000.
   bool SetTimeouts(int resolve, int connect, int send, int receive);
   // `server` is host:port; `bypass` a list of hosts reached directly.
   bool SetProxy(int setting, std::string_view server, std::string_view bypass);
   // Basic credentials for the server or the proxy, sent with every request.
   bool SetCredentials(std::string_view user, std::string_view password, int target);
   // The file name of a PEM file that holds the client certificate and its
-  // private key; "" sends none.
+  // private key; "" sends none. Windows takes no PEM files: there a request
+  // with a client certificate fails.
   bool SetClientCertificate(std::string_view certificate);
   // 0 always, 1 intranet hosts only, 2 never log on with the user's own
   // identity. This platform has no single sign-on to log on with, so the
