@@ -32,7 +32,7 @@
 #include <string_view>
 
 #include "app/toolkit/control_model.h"
-#include "gui/line_index.h"
+#include "app/toolkit/line_index.h"
 
 namespace gui {
 
@@ -129,7 +129,7 @@ class TextBoxView : public QAbstractScrollArea {
 
   toolkit::ControlModel& model_;
   const toolkit::ControlId control_;
-  LineIndex index_;
+  toolkit::LineIndex index_;
   uint64_t generation_ = ~uint64_t{0};  // of the model's text the index describes
   bool caught_up_ = false;
   bool slice_scheduled_ = false;

@@ -1,11 +1,11 @@
-#include "gui/line_index.h"
+#include "app/toolkit/line_index.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-namespace gui {
+namespace toolkit {
 namespace {
 
 // The index a text gives when learnt in one piece, line by line.
@@ -77,4 +77,4 @@ TEST(LineIndex, FollowsEditsAsIfLearntAgain) {
 }
 
 }  // namespace
-}  // namespace gui
+}  // namespace toolkit

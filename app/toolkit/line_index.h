@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace gui {
+namespace toolkit {
 
 class LineIndex {
  public:
@@ -47,4 +47,4 @@ class LineIndex {
   size_t longest_ = 0;
 };
 
-}  // namespace gui
+}  // namespace toolkit

@@ -1,9 +1,9 @@
-#include "gui/line_index.h"
+#include "app/toolkit/line_index.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace gui {
+namespace toolkit {
 namespace {
 
 // Calls `found` with the offset just past every LF in `bytes`.
@@ -59,4 +59,4 @@ size_t LineIndex::LineOf(size_t offset) const {
   return size_t(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin()) - 1;
 }
 
-}  // namespace gui
+}  // namespace toolkit
