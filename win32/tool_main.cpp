@@ -1,0 +1,15 @@
+#include "win32/tool_main.h"
+
+#include "app/tool.h"
+#include "app/windows/tool_windows.h"
+
+namespace win32 {
+
+void RunTool(const std::function<void(Win32Toolkit&)>& started) {
+  Win32Toolkit toolkit(windows::ToolWindows());
+  app::RunTool(toolkit, [&] {
+    if (started) started(toolkit);
+  });
+}
+
+}  // namespace win32

@@ -1,0 +1,20 @@
+// Conversions between the tool's texts (code page 936 bytes) and the wide
+// strings of the Windows API (UTF-16 in wchar_t). Line ends pass unchanged:
+// the tool's multi-line texts hold CR LF, as Windows controls and the
+// clipboard do. Pure functions; any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/text/text.h"
+
+namespace win32 {
+
+std::wstring ToWide(std::string_view cp936);
+text::Text FromWide(std::wstring_view wide);
+// UTF-8 (source texts, paths) to a wide string.
+std::wstring Utf8ToWide(std::string_view utf8);
+std::u16string ToU16(std::wstring_view wide);
+
+}  // namespace win32
