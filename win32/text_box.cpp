@@ -145,6 +145,16 @@ LRESULT TextBox::Handle(UINT message, WPARAM w, LPARAM l) {
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_);
+    case WM_GETTEXTLENGTH:
+      return LRESULT(ToWide(text_.Model().ReadText(text_.Control())).size());
+    case WM_GETTEXT: {  // what other programs (and the tests) read; the model's whole text
+      const std::wstring text = ToWide(text_.Model().ReadText(text_.Control()));
+      if (w == 0) return 0;
+      const size_t copied = std::min(text.size(), size_t(w) - 1);
+      std::copy_n(text.data(), copied, reinterpret_cast<wchar_t*>(l));
+      reinterpret_cast<wchar_t*>(l)[copied] = L'\0';
+      return LRESULT(copied);
+    }
     default:
       break;
   }

@@ -12,6 +12,7 @@
 // the mouse, select all (Ctrl+A), copy (Ctrl+C), cut (Ctrl+X), paste
 // (Ctrl+V), a context menu with the four, both scroll bars and the wheel,
 // no wrapping, and dropped files (WM_DROPFILES, once DragAcceptFiles).
+// WM_GETTEXT gives the whole text, as an edit control does.
 //
 // Threads: the user-interface thread only (the one that made it). Failure:
 // an edit made while a program replaced the text is dropped (the program's

@@ -61,6 +61,16 @@ void RegisterClasses() {
   (void)registered;
 }
 
+// A group box paints its frame and caption only; what lies inside takes the
+// window's colour here, or nothing would be painted there.
+LRESULT CALLBACK GroupBoxProcedure(HWND box, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) {
+  if (message != WM_ERASEBKGND) return DefSubclassProc(box, message, w, l);
+  RECT inside;
+  GetClientRect(box, &inside);
+  FillRect(reinterpret_cast<HDC>(w), &inside, GetSysColorBrush(COLOR_BTNFACE));
+  return 1;
+}
+
 // The sum of the places of a row and its parents up to the window's own row.
 POINT Offset(std::span<const ControlSpec> rows, int row) {
   POINT at{0, 0};
@@ -255,6 +265,7 @@ HWND Win32Toolkit::MakeControl(ControlId control, HWND top, RECT place) {
   const bool link = (spec.kind == ControlKind::kLabel && (spec.style & toolkit::kLink)) ||
                     spec.kind == ControlKind::kWebView;
   SendMessageW(handle, WM_SETFONT, WPARAM(link ? fonts_->underlined : fonts_->plain), FALSE);
+  if (spec.kind == ControlKind::kGroupBox) SetWindowSubclass(handle, GroupBoxProcedure, 0, 0);
   return handle;
 }
 
@@ -299,11 +310,10 @@ LRESULT CALLBACK Win32Toolkit::DispatcherProcedure(HWND window, UINT message, WP
 LRESULT CALLBACK Win32Toolkit::WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
   auto* self = static_cast<Win32Toolkit*>(GetPropW(window, L"qxtxt.toolkit"));
   if (!self) return DefWindowProcW(window, message, w, l);
-  return self->HandleWindowMessage(WindowId(GetWindowLongPtrW(window, GWLP_USERDATA)), message, w, l);
+  return self->HandleWindowMessage(window, WindowId(GetWindowLongPtrW(window, GWLP_USERDATA)), message, w, l);
 }
 
-LRESULT Win32Toolkit::HandleWindowMessage(WindowId window, UINT message, WPARAM w, LPARAM l) {
-  HWND top = Window(window);
+LRESULT Win32Toolkit::HandleWindowMessage(HWND top, WindowId window, UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_COMMAND:
       if (Control* control = Find(reinterpret_cast<HWND>(l))) {

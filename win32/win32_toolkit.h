@@ -78,7 +78,7 @@ class Win32Toolkit : public toolkit::InMemoryToolkit, private toolkit::ModelView
   struct Fonts;
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
   static LRESULT CALLBACK DispatcherProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
-  LRESULT HandleWindowMessage(toolkit::WindowId window, UINT message, WPARAM w, LPARAM l);
+  LRESULT HandleWindowMessage(HWND top, toolkit::WindowId window, UINT message, WPARAM w, LPARAM l);
 
   void ControlChanged(toolkit::ControlId control) override;
 

@@ -1,0 +1,380 @@
+// The Win32 toolkit with the tool's windows, driven as a person drives it:
+// through window messages (keys, clicks, drops) on an X display under Wine,
+// and read back through the Windows API against the control tables.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "app/commands.h"
+#include "app/jobs/extract_columns.h"
+#include "app/tool.h"
+#include "app/windows/main_window_controls.h"
+#include "app/windows/tool_windows.h"
+#include "app/windows/update_window_controls.h"
+#include "platform/code_page.h"
+#include "win32/win32_toolkit.h"
+#include "win32/wide_text.h"
+
+namespace {
+
+using namespace main_window;
+using toolkit::ControlId;
+using toolkit::ControlKind;
+using toolkit::ControlSpec;
+using toolkit::WindowId;
+
+std::wstring Wide(std::u8string_view utf8) {
+  return win32::Utf8ToWide(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
+}
+
+std::wstring WindowText(HWND window) {
+  std::wstring text(size_t(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)), L'\0');
+  SendMessageW(window, WM_GETTEXT, text.size() + 1, LPARAM(text.data()));
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+// A control's place in its window's client area.
+RECT PlaceOf(HWND control) {
+  RECT place;
+  GetWindowRect(control, &place);
+  MapWindowPoints(HWND_DESKTOP, GetAncestor(control, GA_ROOT), reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+LOGFONTW FontOf(HWND control) {
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+  return font;
+}
+
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE memory = GetClipboardData(CF_UNICODETEXT)) {
+    text = static_cast<const wchar_t*>(GlobalLock(memory));
+    GlobalUnlock(memory);
+  }
+  CloseClipboard();
+  return text;
+}
+
+void PutOnClipboard(const std::wstring& text) {
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  std::memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_UNICODETEXT, memory);
+  CloseClipboard();
+}
+
+// The files of a drop, as the shell hands them to a window.
+HDROP MakeDrop(const std::vector<std::wstring>& paths) {
+  std::wstring names;
+  for (const std::wstring& path : paths) names += path + L'\0';
+  names += L'\0';
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+class Win32Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    toolkit_ = std::make_unique<win32::Win32Toolkit>(windows::ToolWindows());
+    toolkit_->SetEventHandler([this](ControlId control, toolkit::ControlEvent event, std::string_view argument) {
+      app::HandleEvent(*toolkit_, control, event, argument);
+    });
+    app::RegisterFileDrops(*toolkit_);
+    toolkit_->Show();
+    Pump();
+  }
+  void TearDown() override {
+    toolkit_->WaitForWorkers();
+    toolkit_.reset();
+  }
+
+  HWND H(ControlId control) const { return toolkit_->Handle(control); }
+
+  // Dispatches this thread's messages until `done` holds (true) or 20 s
+  // have passed (false); without `done`, until none is waiting.
+  bool Pump(const std::function<bool()>& done = {}) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      MSG message;
+      bool any = false;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        any = true;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+      if (done ? done() : !any) return true;
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+  }
+
+  void Type(HWND window, std::wstring_view keys) {
+    for (wchar_t key : keys) PostMessageW(window, WM_CHAR, key, 0);
+    Pump();
+  }
+
+  std::unique_ptr<win32::Win32Toolkit> toolkit_;
+};
+
+// What each kind of control is made of.
+struct KindForm {
+  ControlKind kind;
+  const wchar_t* window_class;
+  DWORD style_mask, style;
+};
+constexpr KindForm kForms[] = {
+    {ControlKind::kTabControl, L"SysTabControl32", 0, 0},
+    {ControlKind::kGroupBox, L"Button", BS_TYPEMASK, BS_GROUPBOX},
+    {ControlKind::kLabel, L"Static", 0, 0},
+    {ControlKind::kButton, L"Button", BS_TYPEMASK, BS_PUSHBUTTON},
+    {ControlKind::kCheckBox, L"Button", BS_TYPEMASK, BS_CHECKBOX},
+    {ControlKind::kRadioButton, L"Button", BS_TYPEMASK, BS_RADIOBUTTON},
+    {ControlKind::kProgressBar, L"msctls_progress32", 0, 0},
+    {ControlKind::kStatusBar, L"msctls_statusbar32", 0, 0},
+};
+
+TEST_F(Win32Window, EveryControlSitsAtItsTablePlaceWithItsCaptionAndKind) {
+  for (const toolkit::WindowSpec* window : windows::ToolWindows()) {
+    const auto rows = window->controls;
+    HWND top = toolkit_->Window(window->id);
+    RECT outer;
+    GetWindowRect(top, &outer);
+    EXPECT_EQ(outer.left, rows[0].place.left);
+    EXPECT_EQ(outer.top, rows[0].place.top);
+    EXPECT_EQ(outer.right - outer.left, rows[0].place.width);
+    EXPECT_EQ(outer.bottom - outer.top, rows[0].place.height);
+    EXPECT_EQ(WindowText(top), Wide(rows[0].text));
+    for (size_t i = 1; i < rows.size(); ++i) {
+      const ControlSpec& row = rows[i];
+      SCOPED_TRACE(std::string(reinterpret_cast<const char*>(row.name.data()), row.name.size()));
+      HWND control = H(ControlId{window->id, uint16_t(i)});
+      if (row.kind == ControlKind::kTabPage || row.kind == ControlKind::kDropObject) {
+        EXPECT_EQ(control, nullptr);
+        continue;
+      }
+      ASSERT_NE(control, nullptr);
+      EXPECT_EQ(GetAncestor(control, GA_ROOT), top);
+      for (const KindForm& form : kForms) {
+        if (form.kind != row.kind) continue;
+        EXPECT_EQ(ClassOf(control), form.window_class);
+        EXPECT_EQ(GetWindowLongW(control, GWL_STYLE) & form.style_mask, form.style);
+      }
+      const RECT place = PlaceOf(control);
+      if (row.kind != ControlKind::kStatusBar) {  // a status bar keeps to its window's foot
+        int left = 0, top_edge = 0;
+        for (int r = int(i); r > 0; r = rows[r].parent) {
+          left += rows[r].place.left;
+          top_edge += rows[r].place.top;
+        }
+        EXPECT_EQ(place.left, left);
+        EXPECT_EQ(place.top, top_edge);
+        EXPECT_EQ(place.right - place.left, row.place.width);
+        EXPECT_EQ(place.bottom - place.top, row.place.height);
+      }
+      const bool captioned = row.kind == ControlKind::kButton || row.kind == ControlKind::kCheckBox ||
+                             row.kind == ControlKind::kRadioButton || row.kind == ControlKind::kGroupBox ||
+                             row.kind == ControlKind::kLabel;
+      if (captioned) {
+        EXPECT_EQ(WindowText(control), Wide(row.text));
+      }
+      if (row.kind == ControlKind::kCheckBox || row.kind == ControlKind::kRadioButton) {
+        EXPECT_EQ(SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED, (row.style & toolkit::kTicked) != 0);
+      }
+      if (row.kind == ControlKind::kEditBox) {
+        const LONG style = GetWindowLongW(control, GWL_STYLE);
+        const bool multi = row.style & toolkit::kMultiLine;
+        EXPECT_EQ((style & WS_VSCROLL) != 0, multi);
+        EXPECT_EQ((style & WS_HSCROLL) != 0, multi && !(row.style & toolkit::kVerticalOnly));
+        if (!multi) {
+          EXPECT_EQ(ClassOf(control), L"Edit");
+        }
+        if (row.style & toolkit::kCentred) {
+          EXPECT_TRUE(style & ES_CENTER);
+        }
+      }
+      EXPECT_STREQ(FontOf(control).lfFaceName, L"Microsoft YaHei");
+    }
+  }
+  HWND tabs = H(选择夹1);
+  ASSERT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 3);
+  const ControlId pages[] = {文本分隔页, 文本合并页, 帮助反馈页};
+  for (int page = 0; page < 3; ++page) {
+    wchar_t caption[32] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = caption;
+    item.cchTextMax = 32;
+    SendMessageW(tabs, TCM_GETITEMW, page, LPARAM(&item));
+    EXPECT_EQ(std::wstring(caption), Wide(Spec().controls[pages[page].index].text));
+  }
+}
+
+TEST_F(Win32Window, OnlyTheSelectedPageShows) {
+  const ControlId on_pages[] = {编辑框_提取_输入, 编辑框_合并_输入1, 超文本浏览框1};
+  for (int selected = 0; selected < 3; ++selected) {
+    toolkit_->SelectPage(选择夹1, selected);
+    for (int page = 0; page < 3; ++page) {
+      EXPECT_EQ(IsWindowVisible(H(on_pages[page])) != 0, page == selected) << selected << " " << page;
+    }
+  }
+}
+
+TEST_F(Win32Window, LinksAreBlueUnderlinedWithAHandAndStatusLabelsGreen) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  auto colour_of = [&](ControlId label) {
+    SendMessageW(toolkit_->Window(), WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(H(label)));
+    return GetTextColor(dc);
+  };
+  for (ControlId link : {透明标签10, 透明标签11}) {
+    EXPECT_EQ(colour_of(link), RGB(0, 0, 255));
+    EXPECT_TRUE(FontOf(H(link)).lfUnderline);
+    EXPECT_TRUE(SendMessageW(toolkit_->Window(), WM_SETCURSOR, WPARAM(H(link)), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+  }
+  for (ControlId status : {透明标签2, 透明标签9}) EXPECT_EQ(colour_of(status), RGB(0, 128, 0));
+  EXPECT_FALSE(FontOf(H(透明标签1)).lfUnderline);
+  DeleteDC(dc);
+}
+
+TEST_F(Win32Window, ClicksTickBoxesAndTheRadioPairIsOneGroup) {
+  SendMessageW(H(选择框5), BM_CLICK, 0, 0);
+  EXPECT_TRUE(toolkit_->IsTicked(toolkit_->FindControlByTag(kWindow, 5).control));
+  EXPECT_EQ(SendMessageW(H(选择框5), BM_GETCHECK, 0, 0), BST_CHECKED);
+  SendMessageW(H(选择框5), BM_CLICK, 0, 0);
+  EXPECT_FALSE(toolkit_->IsTicked(选择框5));
+  toolkit_->SelectPage(选择夹1, 1);
+  SendMessageW(H(单选框1), BM_CLICK, 0, 0);
+  EXPECT_TRUE(toolkit_->IsTicked(单选框1));
+  EXPECT_FALSE(toolkit_->IsTicked(单选框2));
+  EXPECT_EQ(SendMessageW(H(单选框1), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(H(单选框2), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  SendMessageW(H(单选框2), BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessageW(H(单选框1), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_TRUE(toolkit_->IsTicked(单选框2));
+}
+
+// The extraction as the in-memory toolkit does it, for comparison.
+text::Text ExtractedInMemory(const text::Text& input, std::initializer_list<int> columns) {
+  toolkit::InMemoryToolkit memory(windows::ToolWindows());
+  memory.WriteControlText(编辑框_提取_输入, input);
+  for (int column : columns) memory.SetTicked(memory.FindControlByTag(kWindow, column).control, true);
+  jobs::ExtractColumns(memory);
+  return memory.ReadControlText(编辑框_提取_输出);
+}
+
+TEST_F(Win32Window, AJobTypedAndClickedShowsItsOutputAndDone) {
+  HWND input = H(编辑框_提取_输入);
+  SetFocus(input);
+  const std::wstring typed = Wide(u8"13800138000----张三----北京\r13900139000----李四----上海\r1370----王五");
+  Type(input, typed);
+  EXPECT_EQ(WindowText(input), Wide(u8"13800138000----张三----北京\r\n13900139000----李四----上海\r\n1370----王五"));
+  SendMessageW(H(选择框3), BM_CLICK, 0, 0);
+  SendMessageW(H(按钮4), BM_CLICK, 0, 0);
+  ASSERT_TRUE(Pump([&] { return WindowText(H(透明标签2)) == Wide(u8"处理完成"); }));
+  ASSERT_TRUE(Pump([&] { return toolkit_->ControlsCaughtUp(); }));
+  EXPECT_EQ(WindowText(H(编辑框_提取_输出)),
+            win32::ToWide(ExtractedInMemory(win32::FromWide(WindowText(input)), {1, 3})));
+  EXPECT_EQ(WindowText(H(编辑框_提取_输出)), Wide(u8"13800138000----北京\r\n13900139000----上海\r\n1370\r\n"));
+  // Typing into the input again clears the status, as its text-changed event says.
+  Type(input, L"x");
+  EXPECT_TRUE(Pump([&] { return WindowText(H(透明标签2)).empty(); }));
+}
+
+TEST_F(Win32Window, KeysEditTheBoxAndTheClipboardCarriesCrLf) {
+  HWND input = H(编辑框_提取_输入);
+  SetFocus(input);
+  Type(input, L"ab\rcd");
+  PostMessageW(input, WM_KEYDOWN, VK_LEFT, 0);
+  Type(input, L"\b");  // Backspace before the caret: "ab\r\nd"
+  EXPECT_EQ(WindowText(input), L"ab\r\nd");
+  Type(input, L"\x01\x03");  // Ctrl+A, Ctrl+C
+  EXPECT_EQ(ClipboardText(), L"ab\r\nd");
+  PutOnClipboard(Wide(u8"甲\n乙\r\n丙"));
+  Type(input, L"\x16");  // Ctrl+V over the selection
+  EXPECT_EQ(WindowText(input), Wide(u8"甲\r\n乙\r\n丙"));
+  EXPECT_EQ(toolkit_->ReadControlText(编辑框_提取_输入), platform::Utf8ToCp936("甲\r\n乙\r\n丙"));
+
+  toolkit_->WriteControlText(编辑框_提取_输出, "1----2\r\n3\r\n");
+  SendMessageW(H(按钮2), BM_CLICK, 0, 0);  // 复制
+  EXPECT_EQ(ClipboardText(), L"1----2\r\n3\r\n");
+  ASSERT_TRUE(Pump([&] { return WindowText(H(透明标签2)) == Wide(u8"复制成功"); }));
+}
+
+TEST_F(Win32Window, ADroppedFileFillsItsBoxUnlessTheBoxIsDisabled) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / L"qxtxt-拖放";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / L"记录.txt";
+  std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF" << reinterpret_cast<const char*>(u8"甲----乙\n丙----丁\n");
+  HWND input = H(编辑框_提取_输入);
+  PostMessageW(input, WM_DROPFILES, WPARAM(MakeDrop({file.wstring()})), 0);
+  ASSERT_TRUE(Pump([&] { return WindowText(input) == Wide(u8"甲----乙\r\n丙----丁\r\n"); }));
+
+  toolkit_->SelectPage(选择夹1, 1);
+  toolkit_->SetControlEnabled(编辑框_合并_输入2, false);
+  PostMessageW(H(编辑框_合并_输入2), WM_DROPFILES, WPARAM(MakeDrop({file.wstring()})), 0);
+  Pump();
+  toolkit_->WaitForWorkers();
+  EXPECT_EQ(toolkit_->ReadControlText(编辑框_合并_输入2), "");
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(Win32Window, AWorkersChangesAreReadAtOnceAndShownSoon) {
+  const text::Text busy = platform::Utf8ToCp936("处理中");
+  std::thread worker([&] {
+    toolkit_->WriteControlText(透明标签2, busy);
+    EXPECT_EQ(toolkit_->ReadControlText(透明标签2), busy);
+    toolkit_->AppendEditText(编辑框_提取_输出, "a\r\n");
+    toolkit_->AppendEditText(编辑框_提取_输出, "b");
+    EXPECT_EQ(toolkit_->ReadControlText(编辑框_提取_输出), "a\r\nb");
+    toolkit_->SetControlEnabled(按钮4, false);
+  });
+  worker.join();
+  ASSERT_TRUE(Pump([&] { return WindowText(H(透明标签2)) == win32::ToWide(busy) && toolkit_->ControlsCaughtUp(); }));
+  EXPECT_EQ(WindowText(H(编辑框_提取_输出)), L"a\r\nb");
+  EXPECT_FALSE(IsWindowEnabled(H(按钮4)));
+}
+
+TEST_F(Win32Window, AMessageBoxFromAWorkerIsModalAndAnswered) {
+  int answer = 0;
+  std::thread worker([&] {
+    answer = toolkit_->ShowMessageBox(platform::Utf8ToCp936("发现新版本，马上更新！"), platform::Utf8ToCp936("信息："));
+  });
+  // A person presses OK once the box shows; the window beneath takes no input meanwhile.
+  std::thread person([] {
+    for (int i = 0; i < 400; ++i) {
+      if (HWND box = FindWindowW(L"#32770", Wide(u8"信息：").c_str())) {
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        return;
+      }
+      Sleep(50);
+    }
+  });
+  ASSERT_TRUE(Pump([&] { return answer != 0; }));
+  worker.join();
+  person.join();
+  EXPECT_EQ(answer, IDOK);
+}
+
+}  // namespace
