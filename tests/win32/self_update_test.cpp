@@ -1,0 +1,163 @@
+// The self-update of qxtxt.exe as a user meets it under Wine: a copy of the
+// built program in a folder of its own, started against the real service,
+// which announces a newer version. The test answers the message box as a
+// person would and watches what happens to the folder: the running program
+// is renamed aside and the new one takes its name and runs.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/cloud/cloud_service.h"
+#include "tests/http/test_server.h"
+#include "win32/wide_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using http_test::Response;
+using http_test::TestServer;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool WaitFor(const fs::path& path, int seconds) {
+  for (int i = 0; i < seconds * 20 && !fs::exists(path); ++i) Sleep(50);
+  return fs::exists(path);
+}
+
+// A visible window of process `process` titled `title` (UTF-8), or nullptr
+// when none appears within `seconds`.
+HWND WaitForWindow(DWORD process, const std::string& title, int seconds) {
+  struct Search {
+    DWORD process;
+    std::wstring title;
+    HWND found = nullptr;
+  } search{process, win32::Utf8ToWide(title)};
+  for (int i = 0; i < seconds * 20; ++i) {
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+          auto* search = reinterpret_cast<Search*>(context);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(window, &owner);
+          wchar_t text[64] = {};
+          GetWindowTextW(window, text, 64);
+          if (owner != search->process || !IsWindowVisible(window) || search->title != text) return TRUE;
+          search->found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found) return search.found;
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+class SelfUpdate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cloud_test::RequireService();
+    folder_ = fs::temp_directory_path() / ("qxtxt-self-update-" + std::to_string(GetCurrentProcessId()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    fs::copy_file(QXTXT_TOOL_PATH, program());
+    tool_bytes_ = ReadFile(program());
+    probe_bytes_ = ReadFile(QXTXT_PROBE_PATH);
+  }
+  void TearDown() override {
+    if (tool_.hProcess) {
+      TerminateProcess(tool_.hProcess, 1);
+      CloseHandle(tool_.hProcess);
+      CloseHandle(tool_.hThread);
+    }
+    cloud_test::ResetServiceConfig();
+    if (!HasFailure()) fs::remove_all(folder_);
+  }
+
+  fs::path program() const { return folder_ / "qxtxt.exe"; }
+
+  void StartTool() {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    std::wstring command = L"\"" + program().wstring() + L"\"";
+    ASSERT_TRUE(CreateProcessW(program().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               folder_.c_str(), &startup, &tool_));
+  }
+
+  // Answers "发现新版本，马上更新！" with its OK button.
+  void AnswerAnnouncement() {
+    HWND box = WaitForWindow(tool_.dwProcessId, "信息：", 30);
+    ASSERT_NE(box, nullptr) << "no message box";
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  }
+
+  std::optional<DWORD> WaitForExit(int seconds) {
+    if (WaitForSingleObject(tool_.hProcess, DWORD(seconds) * 1000) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(tool_.hProcess, &code);
+    return code;
+  }
+
+  std::vector<std::string> FolderNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  void Announce(const std::string& down) {
+    cloud_test::SetServiceConfig(R"({"qxtxt":{"ver":2,"dweb":false,"down":")" + down +
+                                 R"(","upmsg":"1. 合并更快\n2. 修正拖放"}})");
+  }
+
+  fs::path folder_;
+  std::string tool_bytes_;
+  std::string probe_bytes_;
+  PROCESS_INFORMATION tool_{};
+};
+
+TEST_F(SelfUpdate, NewVersionTakesTheRunningProgramsPlaceAndStarts) {
+  TestServer download([this](const http_test::RecordedRequest&) {
+    return http_test::Reply{Response(200, "OK", {{"Content-Type", "application/octet-stream"}}, probe_bytes_), 0, 10,
+                            100};
+  });
+  Announce(download.Url("/qxtxt-2.exe"));
+  StartTool();
+  AnswerAnnouncement();
+  EXPECT_NE(WaitForWindow(tool_.dwProcessId, "自动更新", 30), nullptr) << "no update window";
+  EXPECT_EQ(WaitForExit(60), 0u);
+  EXPECT_TRUE(WaitFor(folder_ / "qxtxt.exe.ran", 20)) << "the new program did not run";
+  EXPECT_EQ(ReadFile(program()), probe_bytes_);
+  EXPECT_EQ(ReadFile(folder_ / "qxtxt.exe.bak"), tool_bytes_);
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"qxtxt.exe", "qxtxt.exe.bak", "qxtxt.exe.ran"}));
+}
+
+TEST_F(SelfUpdate, FailedDownloadReplacesNothingAndTheWindowStaysUntilClosed) {
+  TestServer download([](const http_test::RecordedRequest&) {
+    return http_test::Reply{Response(404, "Not Found", {}, "no such file")};
+  });
+  Announce(download.Url("/missing"));
+  StartTool();
+  AnswerAnnouncement();
+  HWND window = WaitForWindow(tool_.dwProcessId, "自动更新", 30);
+  ASSERT_NE(window, nullptr);
+  for (int i = 0; i < 200 && download.Requests().empty(); ++i) Sleep(50);
+  ASSERT_EQ(download.Requests().size(), 1u);
+  EXPECT_EQ(WaitForWindow(tool_.dwProcessId, "自动更新", 1), window) << "the window stays until it is closed";
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(30), 0u);
+  EXPECT_EQ(ReadFile(program()), tool_bytes_);
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"qxtxt.exe"}));
+}
+
+}  // namespace
