@@ -21,25 +21,32 @@
 
 namespace {
 
-// Draws every pending paint of this thread's windows.
+// Paints the window and runs the message loop for a while, so that what it
+// painted has reached the screen (Wine hands painted windows to X in batches).
 void PaintNow(HWND window) {
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  const DWORD until = GetTickCount() + 500;
   MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+  while (GetTickCount() < until) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    Sleep(10);
   }
 }
 
-// The window's client area as a 32-bit BMP file.
+// The window's client area, as the screen shows it, as a 32-bit BMP file.
 bool SaveBitmap(HWND window, const std::string& path) {
   RECT client;
   GetClientRect(window, &client);
+  POINT corner{0, 0};
+  ClientToScreen(window, &corner);
   const int width = client.right, height = client.bottom;
-  HDC screen = GetDC(window), memory = CreateCompatibleDC(screen);
+  HDC screen = GetDC(nullptr), memory = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
   HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  BitBlt(memory, 0, 0, width, height, screen, corner.x, corner.y, SRCCOPY);
   SelectObject(memory, old);
   BITMAPINFOHEADER info{};
   info.biSize = sizeof info;
@@ -50,9 +57,10 @@ bool SaveBitmap(HWND window, const std::string& path) {
   info.biCompression = BI_RGB;
   std::vector<char> pixels(size_t(width) * size_t(height) * 4);
   GetDIBits(memory, bitmap, 0, UINT(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+  for (size_t alpha = 3; alpha < pixels.size(); alpha += 4) pixels[alpha] = char(0xFF);  // opaque, for readers that heed it
   DeleteObject(bitmap);
   DeleteDC(memory);
-  ReleaseDC(window, screen);
+  ReleaseDC(nullptr, screen);
   BITMAPFILEHEADER file{};
   file.bfType = 0x4D42;  // "BM"
   file.bfOffBits = sizeof file + sizeof info;

@@ -27,18 +27,21 @@ constexpr UINT_PTR kSyncTimer = 1;
 constexpr UINT kFrameMs = 16;  // controls follow the model at screen rate
 constexpr int kPointSize = 9;  // the size the control places were made for
 constexpr wchar_t kFontFace[] = L"Microsoft YaHei";
+// Multi-line boxes set characters on a grid of half-width cells: a face whose
+// Latin letters are exactly half as wide as its Chinese ones.
+constexpr wchar_t kCellFontFace[] = L"NSimSun";
 constexpr COLORREF kLinkColour = RGB(0, 0, 255), kStatusColour = RGB(0, 128, 0);
 
 std::wstring Caption(const ControlSpec& spec) {
   return Utf8ToWide(std::string_view(reinterpret_cast<const char*>(spec.text.data()), spec.text.size()));
 }
 
-HFONT MakeFont(bool underlined) {
+HFONT MakeFont(const wchar_t* face, bool underlined) {
   HDC screen = GetDC(nullptr);
   const int height = -MulDiv(kPointSize, GetDeviceCaps(screen, LOGPIXELSY), 72);
   ReleaseDC(nullptr, screen);
   return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, underlined, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kFontFace);
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
 }
 
 void RegisterClasses() {
@@ -101,11 +104,11 @@ struct Win32Toolkit::Control {
 };
 
 struct Win32Toolkit::Fonts {
-  HFONT plain = MakeFont(false);
-  HFONT underlined = MakeFont(true);
+  HFONT plain = MakeFont(kFontFace, false);
+  HFONT underlined = MakeFont(kFontFace, true);
+  HFONT cells = MakeFont(kCellFontFace, false);
   ~Fonts() {
-    DeleteObject(plain);
-    DeleteObject(underlined);
+    for (HFONT font : {plain, underlined, cells}) DeleteObject(font);
   }
 };
 
@@ -240,7 +243,7 @@ HWND Win32Toolkit::MakeControl(ControlId control, HWND top, RECT place) {
     case ControlKind::kEditBox:
       if (spec.style & toolkit::kMultiLine) {
         Of(control).box = std::make_unique<TextBox>(ModelOf(control), control, top, place,
-                                                    kFirstControlId + control.index, spec.style, fonts_->plain);
+                                                    kFirstControlId + control.index, spec.style, fonts_->cells);
         WireTextBox(control);
         HWND handle = Of(control).box->Handle();
         ShowWindow(handle, SW_SHOW);

@@ -10,7 +10,8 @@
 // cursor; status labels green), buttons, check boxes, radio buttons (one
 // group per group box, as the model keeps them), single-line edit controls,
 // multi-line boxes (TextBox), the status bar and progress bars. Captions use
-// the face "Microsoft YaHei" at 9 points: the stock GUI font has no Chinese.
+// the face "Microsoft YaHei" at 9 points (the stock GUI font has no Chinese),
+// multi-line boxes the monospaced "NSimSun".
 // The web view is a labelled link to its page, which a click opens in the
 // browser: no web engine is embedded.
 //

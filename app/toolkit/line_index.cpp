@@ -29,8 +29,8 @@ void LineIndex::Append(std::string_view piece) {
   const size_t base = length_;
   length_ += piece.size();
   ForEachLineStart(piece, [&](size_t start) {
-    NoteLength(starts_.size() - 1);
     starts_.push_back(base + start);
+    NoteLength(starts_.size() - 2);  // the line this LF ends, now that its end is known
   });
   NoteLength(starts_.size() - 1);
 }

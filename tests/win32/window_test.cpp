@@ -214,7 +214,8 @@ TEST_F(Win32Window, EveryControlSitsAtItsTablePlaceWithItsCaptionAndKind) {
           EXPECT_TRUE(style & ES_CENTER);
         }
       }
-      EXPECT_STREQ(FontOf(control).lfFaceName, L"Microsoft YaHei");
+      const bool cells = row.kind == ControlKind::kEditBox && (row.style & toolkit::kMultiLine);
+      EXPECT_STREQ(FontOf(control).lfFaceName, cells ? L"NSimSun" : L"Microsoft YaHei");
     }
   }
   HWND tabs = H(选择夹1);

@@ -8,8 +8,9 @@
 namespace toolkit {
 namespace {
 
-// The index a text gives when learnt in one piece, line by line.
-void ExpectIndexes(const LineIndex& index, const std::string& text) {
+// The index a text gives when learnt in one piece, line by line. Only edits
+// may leave the longest line's length above the true one.
+void ExpectIndexes(const LineIndex& index, const std::string& text, bool only_appended = false) {
   ASSERT_EQ(index.Length(), text.size());
   size_t line = 0, start = 0, longest = 0;
   for (size_t lf; (lf = text.find('\n', start)) != std::string::npos; start = lf + 1, ++line) {
@@ -24,6 +25,9 @@ void ExpectIndexes(const LineIndex& index, const std::string& text) {
   EXPECT_EQ(index.End(line), text.size());
   EXPECT_EQ(index.LineOf(text.size()), line);
   EXPECT_GE(index.LongestLine(), std::max(longest, text.size() - start));
+  if (only_appended) {
+    EXPECT_EQ(index.LongestLine(), std::max(longest, text.size() - start));
+  }
 }
 
 std::string RandomLines(std::mt19937& random, size_t pieces) {
@@ -41,7 +45,7 @@ TEST(LineIndex, AppendsInPiecesCutAnywhere) {
     index.Append(std::string_view(text).substr(at, piece));
     at += piece;
   }
-  ExpectIndexes(index, text);
+  ExpectIndexes(index, text, true);
 }
 
 // Replacements anywhere, of any length, by pieces with and without line ends,
