@@ -20,6 +20,8 @@ constexpr auto kSlice = std::chrono::milliseconds(8);  // the longest a slice of
 constexpr UINT kSlicePauseMs = 1;                      // lets paint and input messages in between
 constexpr UINT kRepaintAfterMs = 4;                    // when a worker held the text during a paint
 enum MenuCommand : UINT { kCut = 1, kCopy, kPaste, kSelectAll };
+constexpr size_t kLargePaste = 1 << 20;   // UTF-16 units: converted away from the message loop
+constexpr UINT kPasteLanded = WM_APP;     // wParam: where it went; lParam: its length, or -1: refused
 
 void RegisterClassOnce() {
   static const bool registered = [] {
@@ -139,6 +141,9 @@ LRESULT TextBox::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_DROPFILES:
       HandleDrop(reinterpret_cast<HDROP>(w));
       return 0;
+    case kPasteLanded:
+      PasteLanded(size_t(w), l);
+      return 0;
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(w);
       TakeFontMetrics();
@@ -170,6 +175,8 @@ void TextBox::Follow() {
 }
 
 void TextBox::CatchUp(std::chrono::milliseconds budget) {
+  caught_up_ = false;
+  if (pasting_) return;  // the model's text changes under the paste: learnt when it lands
   const toolkit::Learnt learnt = text_.Learn(budget);
   caught_up_ = learnt.caught_up;
   if (learnt.replaced) {
@@ -238,8 +245,37 @@ void TextBox::Cut() {
 }
 
 void TextBox::Paste() {
-  const std::u16string text = ClipboardText(window_);
+  std::u16string text = ClipboardText(window_);
+  if (text.size() >= kLargePaste) return PasteLarge(std::move(text));
   if (!text.empty()) InsertText(text);
+}
+
+// The conversion and the model's copy run in the background; the box takes
+// no edit and learns nothing until the paste lands, so its index and the
+// offsets the paste was given stay those of the model's text.
+void TextBox::PasteLarge(std::u16string text) {
+  if (!TakesEdits()) return;
+  if (Selection().second > text_.Length()) CatchUpNow();
+  pasting_ = true;
+  run_in_background([window = window_, text = std::move(text), &model = text_.Model(), control = text_.Control(),
+                     generation = text_.Generation(), range = Selection()] {
+    std::string lines;
+    bool lone_cr = false;
+    toolkit::AppendLines(lines, platform::Utf16ToCp936(text), lone_cr);
+    const bool landed = model.SpliceFromView(control, generation, range.first, range.second, lines);
+    PostMessageW(window, kPasteLanded, WPARAM(range.first), landed ? LPARAM(lines.size()) : LPARAM(-1));
+  });
+}
+
+void TextBox::PasteLanded(size_t from, LPARAM length) {
+  pasting_ = false;
+  if (length >= 0) {  // else a program write came first and won
+    text_.Forget(from);
+    caret_ = anchor_ = from + size_t(length);
+    reveal_caret_ = true;
+    edited();
+  }
+  Follow();
 }
 
 void TextBox::MoveCaretTo(size_t offset, bool keep_anchor) {

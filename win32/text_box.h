@@ -47,6 +47,9 @@ class TextBox {
   std::function<void(std::string_view)> files_dropped = [](std::string_view) {};
   // After every user edit.
   std::function<void()> edited = [] {};
+  // Runs work away from the user-interface thread: a large paste converts
+  // there. What the work touches must outlive it.
+  std::function<void(std::function<void()>)> run_in_background = [](std::function<void()> work) { work(); };
 
   // The model's text changed: learn it in slices from the message loop.
   void Follow();
@@ -69,7 +72,8 @@ class TextBox {
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
   LRESULT Handle(UINT message, WPARAM w, LPARAM l);
 
-  bool TakesEdits() const { return !read_only_ && IsWindowEnabled(window_); }
+  // While a large paste converts, the box takes no other edit.
+  bool TakesEdits() const { return !read_only_ && !pasting_ && IsWindowEnabled(window_); }
   void CatchUp(std::chrono::milliseconds budget);
   void Replace(size_t from, size_t to, std::string_view bytes);
   void ReplaceSelection(std::string_view bytes) { Replace(Selection().first, Selection().second, bytes); }
@@ -78,6 +82,8 @@ class TextBox {
   bool HandleMoveKey(WPARAM key);
   void HandleCharacter(wchar_t unit);
   void HandleDrop(HDROP drop);
+  void PasteLarge(std::u16string text);
+  void PasteLanded(size_t from, LPARAM length);
   void ShowContextMenu(POINT at);
   size_t OffsetAt(POINT point) const;
 
@@ -99,6 +105,7 @@ class TextBox {
   bool caught_up_ = false;
   bool slice_scheduled_ = false;
   bool reveal_caret_ = false;  // once caught up: a large edit ends past what was indexed
+  bool pasting_ = false;       // a large paste converts in the background
   size_t caret_ = 0, anchor_ = 0;
   size_t wanted_column_ = 0;  // kept across lines by Up and Down
   size_t first_line_ = 0;

@@ -288,6 +288,7 @@ void Win32Toolkit::WireTextBox(ControlId control) {
     if (!DropObjectOf(control, &drop_object)) return;
     StartWorkerThread([this, drop_object, paths = std::string(paths)] { RaiseEvent(drop_object, paths); });
   };
+  box.run_in_background = [this](std::function<void()> work) { StartWorkerThread(std::move(work)); };
 }
 
 // ---- messages ----

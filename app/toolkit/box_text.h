@@ -64,6 +64,8 @@ class BoxText {
   ControlModel& Model() const { return model_; }
   ControlId Control() const { return control_; }
   const LineIndex& Index() const { return index_; }
+  // Marks the model's text the index describes (for ControlModel::SpliceFromView).
+  uint64_t Generation() const { return generation_; }
   size_t Length() const { return index_.Length(); }
   size_t LineCount() const { return index_.LineCount(); }
   size_t LineOf(size_t offset) const { return index_.LineOf(offset); }

@@ -323,6 +323,21 @@ TEST_F(Win32Window, KeysEditTheBoxAndTheClipboardCarriesCrLf) {
   ASSERT_TRUE(Pump([&] { return WindowText(H(透明标签2)) == Wide(u8"复制成功"); }));
 }
 
+TEST_F(Win32Window, ALargePasteConvertsAwayFromTheLoopAndLandsWhole) {
+  std::wstring lines;
+  for (int i = 0; i < 200000; ++i) lines += Wide(u8"甲----乙\n");  // 1.4 million units
+  PutOnClipboard(lines);
+  HWND input = H(编辑框_提取_输入);
+  SetFocus(input);
+  Type(input, L"ab\x01\x16");  // over the selection
+  ASSERT_TRUE(Pump([&] { return toolkit_->ControlsCaughtUp(); }));
+  std::string expected;
+  for (int i = 0; i < 200000; ++i) expected += platform::Utf8ToCp936("甲----乙\r\n");
+  EXPECT_EQ(toolkit_->ReadControlText(编辑框_提取_输入), expected);
+  EXPECT_EQ(toolkit_->Box(编辑框_提取_输入)->LineCount(), 200001u);
+  EXPECT_EQ(toolkit_->Box(编辑框_提取_输入)->Selection(), std::make_pair(expected.size(), expected.size()));
+}
+
 TEST_F(Win32Window, ADroppedFileFillsItsBoxUnlessTheBoxIsDisabled) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / L"qxtxt-拖放";
   std::filesystem::create_directories(folder);
