@@ -21,7 +21,8 @@ constexpr UINT kSlicePauseMs = 1;                      // lets paint and input m
 constexpr UINT kRepaintAfterMs = 4;                    // when a worker held the text during a paint
 enum MenuCommand : UINT { kCut = 1, kCopy, kPaste, kSelectAll };
 constexpr size_t kLargePaste = 1 << 20;   // UTF-16 units: converted away from the message loop
-constexpr UINT kPasteLanded = WM_APP;     // wParam: where it went; lParam: its length, or -1: refused
+constexpr UINT kPasteLanded = WM_APP;
+constexpr int kMargin = 3;  // pixels between the border and the first column     // wParam: where it went; lParam: its length, or -1: refused
 
 void RegisterClassOnce() {
   static const bool registered = [] {
@@ -359,7 +360,7 @@ void TextBox::ShowContextMenu(POINT at) {
 size_t TextBox::OffsetAt(POINT point) const {
   long long line = (long long)first_line_ + (point.y < 0 ? -1 : point.y / line_height_);
   line = std::clamp(line, 0LL, (long long)LineCount() - 1);
-  const long long column = (point.x + x_offset_ + cell_width_ / 2) / cell_width_;
+  const long long column = (point.x - kMargin + x_offset_ + cell_width_ / 2) / cell_width_;
   return text_.OffsetInLine(size_t(line), size_t(std::max(0LL, column)));
 }
 
@@ -402,7 +403,7 @@ void TextBox::UpdateScrollBars() {
   vertical.nPos = int(std::min<size_t>(first_line_, INT_MAX));
   SetScrollInfo(window_, SB_VERT, &vertical, TRUE);
   if (!horizontal_bar_) return;
-  const long long width = (long long)(text_.Index().LongestLine() + 1) * cell_width_;
+  const long long width = (long long)(text_.Index().LongestLine() + 1) * cell_width_ + 2 * kMargin;
   x_offset_ = std::clamp(x_offset_, 0LL, std::max(0LL, width - ViewWidth()));
   SCROLLINFO horizontal = ScrollInfo(SIF_ALL | SIF_DISABLENOSCROLL);
   horizontal.nMax = int(std::min<long long>(width - 1, INT_MAX));
@@ -448,9 +449,11 @@ void TextBox::EnsureCaretVisible() {
   long long x = x_offset_;
   const long long caret_x = (long long)text_.ColumnOf(caret_) * cell_width_, width = ViewWidth();
   if (caret_x < x) x = std::max(0LL, caret_x - width / 4);
-  else if (caret_x + 2 > x + width) x = caret_x + width / 4;
+  else if (caret_x + kMargin + 2 > x + width) x = caret_x + width / 4;
   ScrollTo(first, x);
 }
+
+long long TextBox::XOf(size_t column) const { return (long long)column * cell_width_ - x_offset_ + kMargin; }
 
 void TextBox::Paint(HDC target, const RECT& area) {
   RECT client;
@@ -469,7 +472,7 @@ void TextBox::Paint(HDC target, const RECT& area) {
   if (GetFocus() == window_ && enabled) {
     const size_t caret = std::min(caret_, text_.Length()), line = text_.LineOf(caret);
     if (line >= first_line_ && line <= first_line_ + size_t(RowsInView())) {
-      const int x = int((long long)text_.ColumnOf(caret) * cell_width_ - x_offset_);
+      const int x = int(XOf(text_.ColumnOf(caret)));
       const int y = int(line - first_line_) * line_height_;
       RECT bar{x, y, x + 1, y + line_height_};
       FillRect(dc, &bar, GetSysColorBrush(COLOR_WINDOWTEXT));
@@ -496,7 +499,7 @@ void TextBox::PaintLine(HDC dc, size_t line, int top, const RECT& client) {
     const size_t next = k + 1 < cells.cells.size() ? cells.cells[k + 1] : piece->bytes.size();
     advances[k] = INT(next - cells.cells[k]) * cell_width_;
   }
-  const int left = int((long long)piece->column * cell_width_ - x_offset_);
+  const int left = int(XOf(piece->column));
   const bool enabled = IsWindowEnabled(window_);
   auto draw = [&](COLORREF colour) {
     SetTextColor(dc, colour);
@@ -507,9 +510,8 @@ void TextBox::PaintLine(HDC dc, size_t line, int top, const RECT& client) {
   auto [selection_from, selection_to] = Selection();
   const size_t start = text_.Index().Start(line), end = text_.Index().End(line);
   if (selection_from >= selection_to || selection_from > end || selection_to <= start) return;
-  const long long from_x = (long long)(std::max(selection_from, start) - start) * cell_width_ - x_offset_;
-  const long long to_x =
-      (long long)(std::min(selection_to, end) - start) * cell_width_ - x_offset_ + (selection_to > end ? cell_width_ : 0);
+  const long long from_x = XOf(std::max(selection_from, start) - start);
+  const long long to_x = XOf(std::min(selection_to, end) - start) + (selection_to > end ? cell_width_ : 0);
   RECT selected{int(std::clamp<long long>(from_x, -1, client.right + 1)), top,
                 int(std::clamp<long long>(to_x, -1, client.right + 1)), top + line_height_};
   FillRect(dc, &selected, GetSysColorBrush(COLOR_HIGHLIGHT));

@@ -94,6 +94,7 @@ class TextBox {
   void ScrollTo(size_t first_line, long long x);
   void Scroll(int bar, WPARAM request);
   void EnsureCaretVisible();
+  long long XOf(size_t column) const;  // of a column in a line, in the window
   void Paint(HDC dc, const RECT& area);
   void PaintLine(HDC dc, size_t line, int top, const RECT& area);
 

@@ -43,15 +43,18 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 // Runs `action`, then the message loop until `done` holds; the longest gap
 // between two ticks of a 1 ms timer is the longest stall.
+Clock::time_point last_tick;
+double longest = 0;
+
+void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+  const Clock::time_point now = Clock::now();
+  longest = std::max(longest, Ms(now - last_tick));
+  last_tick = now;
+}
+
 Timed RunUntil(const std::function<void()>& action, const std::function<bool()>& done) {
-  static Clock::time_point last_tick;
-  static double longest = 0;
   longest = 0;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR, DWORD) {
-    const Clock::time_point now = Clock::now();
-    longest = std::max(longest, Ms(now - last_tick));
-    last_tick = now;
-  });
+  const UINT_PTR timer = SetTimer(nullptr, 0, 1, Tick);
   const Clock::time_point start = Clock::now();
   last_tick = start;
   action();

@@ -36,27 +36,29 @@ bool WaitFor(const fs::path& path, int seconds) {
   return fs::exists(path);
 }
 
+struct WindowSearch {
+  DWORD process;
+  std::wstring title;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<WindowSearch*>(context);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  wchar_t text[64] = {};
+  GetWindowTextW(window, text, 64);
+  if (owner != search->process || !IsWindowVisible(window) || search->title != text) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
 // A visible window of process `process` titled `title` (UTF-8), or nullptr
 // when none appears within `seconds`.
 HWND WaitForWindow(DWORD process, const std::string& title, int seconds) {
-  struct Search {
-    DWORD process;
-    std::wstring title;
-    HWND found = nullptr;
-  } search{process, win32::Utf8ToWide(title)};
+  WindowSearch search{process, win32::Utf8ToWide(title)};
   for (int i = 0; i < seconds * 20; ++i) {
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-          auto* search = reinterpret_cast<Search*>(context);
-          DWORD owner = 0;
-          GetWindowThreadProcessId(window, &owner);
-          wchar_t text[64] = {};
-          GetWindowTextW(window, text, 64);
-          if (owner != search->process || !IsWindowVisible(window) || search->title != text) return TRUE;
-          search->found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
     if (search.found) return search.found;
     Sleep(50);
   }
