@@ -1,9 +1,10 @@
 #include "batch/batch_run.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "app/windows/main_window_controls.h"
 #include "batch/batch_options.h"
 #include "batch/batch_toolkit.h"
+#include "batch/input_blocks.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 
@@ -100,16 +102,6 @@ void SetControls(toolkit::Toolkit& toolkit, const BatchOptions& options, const J
   }
 }
 
-// The lines the job will write: one for every line of its first input.
-uint64_t CountLines(const text::Text& box_text) {
-  uint64_t line_ends = 0;
-  const char* end = box_text.data() + box_text.size();
-  for (const char* p = box_text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))); ++p) {
-    ++line_ends;
-  }
-  return line_ends + (!box_text.empty() && box_text.back() != '\n');
-}
-
 // "qxtxt-batch: 42% of 1000000 lines" on standard error, rewritten in place
 // whenever the percentage changes; only for a person watching.
 class Progress {
@@ -143,86 +135,122 @@ void RunJob(const JobPage& page, const BatchOptions& options, StreamedBox& outpu
 }
 
 // The extraction treats every line on its own, and nothing can change its
-// settings here, so a large input is cut in two at a line end near the
-// middle and each half runs on a thread of its own: the output of the second
-// half waits in memory until the first half's is written. The cut falls
-// just after a CR LF whose CR starts a character, where the job itself ends
-// a line. Gives the second half, cut off `text`, or nothing when the input
-// is small, has no such line end, or the machine has one processor.
-std::optional<text::Text> CutSecondHalf(text::Text& text) {
-  constexpr size_t kWorthASecondThread = size_t(4) << 20;
-  if (text.size() < kWorthASecondThread || std::thread::hardware_concurrency() < 2) return std::nullopt;
-  for (size_t at = text.size() / 2; at < text.size();) {
-    const char* lf = static_cast<const char*>(std::memchr(text.data() + at, '\n', text.size() - at));
-    if (!lf) break;
-    const size_t cut = size_t(lf - text.data()) + 1;
-    if (cut >= text.size()) break;
-    if (text[cut - 2] == '\r' && text::IsCharacterStart(text, cut - 2)) {
-      text::Text second = text.substr(cut);
-      text.resize(cut);
-      return second;
-    }
-    at = cut;
+// settings here, so its input goes through it in blocks (InputBlocks), each
+// through a run of the job of its own, two at a time on machines with more
+// than one processor. A block's output waits in memory until the outputs of
+// the blocks before it are written; so at most two blocks and their outputs
+// are held at a time.
+constexpr size_t kBlockBytes = size_t(4) << 20;
+
+// The extraction's input: a file read block by block where it can be, else
+// loaded whole as a dropped file is; nothing, after a message, when it
+// cannot be read.
+std::optional<InputBlocks> ExtractionInput(const std::string& path, bool count_lines) {
+  if (path != "-") {
+    if (std::optional<InputBlocks> streamed = InputBlocks::StreamFile(path, kBlockBytes, count_lines)) return streamed;
   }
-  return std::nullopt;
+  std::optional<std::vector<text::Text>> loaded = LoadInputs({path});
+  if (!loaded) return std::nullopt;
+  return InputBlocks(std::move(loaded->front()), kBlockBytes, count_lines);
 }
 
-int Run(const BatchOptions& options) {
-  const JobPage& page = options.job == BatchJob::kExtract ? kExtractPage : kMergePage;
-  std::optional<std::vector<text::Text>> loaded = LoadInputs(options.inputs);
-  if (!loaded) return kFailed;
-  std::vector<text::Text>& inputs = *loaded;
+// Runs the extraction on every block and writes the outputs in the order of
+// the blocks; false when the input could not be read to its end.
+bool ExtractInBlocks(InputBlocks& blocks, const BatchOptions& options, platform::OutputFile& file,
+                     std::optional<Progress>& progress) {
+  std::mutex mutex;
+  std::condition_variable written;
+  uint64_t blocks_taken = 0, blocks_written = 0, lines_written = 0;
+  auto work = [&] {
+    for (;;) {
+      std::optional<text::Text> block;
+      uint64_t number;
+      {
+        std::lock_guard lock(mutex);
+        block = blocks.Next();
+        number = blocks_taken++;
+      }
+      if (!block) return;
+      StreamedBox output(OutputForm{.utf8 = options.utf8, .lf = options.lf});
+      uint64_t lines = 0;
+      if (progress) output.SetWriteListener([&lines](uint64_t written_so_far) { lines = written_so_far; });
+      std::vector<text::Text> input;
+      input.push_back(InputBlocks::Box(std::move(*block)));
+      RunJob(kExtractPage, options, output, std::move(input));
+      output.Finish();
+      const text::Text bytes = output.TakeHeld();
+      std::unique_lock lock(mutex);
+      written.wait(lock, [&] { return blocks_written == number; });
+      file.Write(bytes);
+      lines_written += lines;
+      if (progress) progress->Show(lines_written);
+      ++blocks_written;
+      written.notify_all();
+    }
+  };
+  std::thread second;
+  if (std::thread::hardware_concurrency() > 1) second = std::thread(work);
+  work();
+  if (second.joinable()) second.join();
+  return blocks.error() == 0;
+}
 
+int Close(platform::OutputFile& file, const BatchOptions& options) {
+  int error = 0;
+  if (file.Close(&error)) return kDone;
+  Complain("cannot write " + (options.output == "-" ? "standard output" : Describe(options.output)) + ": " +
+           std::strerror(error));
+  return kFailed;
+}
+
+// Progress is for a person watching, and would garble output shown on the
+// same terminal.
+bool ShowsProgress(const BatchOptions& options) {
+  const bool output_shown = options.output == "-" && platform::StandardOutputIsTerminal();
+  return platform::StandardErrorIsTerminal() && !output_shown;
+}
+
+std::optional<platform::OutputFile> CreateOutput(const BatchOptions& options) {
   int error = 0;
   std::optional<platform::OutputFile> file =
       options.output == "-" ? platform::OutputFile::StandardOutput() : platform::OutputFile::Create(options.output, &error);
-  if (!file) {
-    Complain("cannot create " + Describe(options.output) + ": " + std::strerror(error));
-    return kFailed;
-  }
+  if (!file) Complain("cannot create " + Describe(options.output) + ": " + std::strerror(error));
+  return file;
+}
 
-  const OutputForm form{.utf8 = options.utf8, .lf = options.lf};
-  StreamedBox output(*file, form);
-  std::optional<StreamedBox> second_output;
-  std::optional<text::Text> second_half;
-  if (options.job == BatchJob::kExtract) second_half = CutSecondHalf(inputs[0]);
-  if (second_half) second_output.emplace(form);
-  // Progress is for a person watching, and would garble output shown on the
-  // same terminal.
+int Extract(const BatchOptions& options) {
+  std::optional<InputBlocks> blocks = ExtractionInput(options.inputs[0], ShowsProgress(options));
+  if (!blocks) return kFailed;
+  std::optional<platform::OutputFile> file = CreateOutput(options);
+  if (!file) return kFailed;
   std::optional<Progress> progress;
-  std::atomic<uint64_t> second_lines{0};
-  const bool output_shown = options.output == "-" && platform::StandardOutputIsTerminal();
-  if (platform::StandardErrorIsTerminal() && !output_shown) {
-    if (uint64_t lines = CountLines(inputs[0]) + (second_half ? CountLines(*second_half) : 0); lines > 0) {
-      progress.emplace(lines);
-      output.SetWriteListener([&](uint64_t written) { progress->Show(written + second_lines.load()); });
-      if (second_output) second_output->SetWriteListener([&](uint64_t written) { second_lines.store(written); });
-    }
-  }
-  std::thread second;
-  if (second_half) {
-    second = std::thread([&] {
-      std::vector<text::Text> half;
-      half.push_back(std::move(*second_half));
-      RunJob(page, options, *second_output, std::move(half));
-      second_output->Finish();
-    });
-  }
-  RunJob(page, options, output, std::move(inputs));
-  output.Finish();
-  if (second.joinable()) {
-    second.join();
-    file->Write(second_output->TakeHeld());
+  if (ShowsProgress(options) && blocks->LineCount() > 0) progress.emplace(blocks->LineCount());
+  if (!ExtractInBlocks(*blocks, options, *file, progress)) {
+    Complain("cannot read " + Describe(options.inputs[0]) + ": " + std::strerror(blocks->error()));
+    return kFailed;
   }
   if (progress) progress->End();
-
-  if (!file->Close(&error)) {
-    Complain("cannot write " + (options.output == "-" ? "standard output" : Describe(options.output)) + ": " +
-             std::strerror(error));
-    return kFailed;
-  }
-  return kDone;
+  return Close(*file, options);
 }
+
+int Merge(const BatchOptions& options) {
+  std::optional<std::vector<text::Text>> inputs = LoadInputs(options.inputs);
+  if (!inputs) return kFailed;
+  std::optional<platform::OutputFile> file = CreateOutput(options);
+  if (!file) return kFailed;
+  StreamedBox output(*file, OutputForm{.utf8 = options.utf8, .lf = options.lf});
+  std::optional<Progress> progress;
+  if (uint64_t lines = LinesOfText(inputs->front()); ShowsProgress(options) && lines > 0) {
+    progress.emplace(lines);
+    output.SetWriteListener([&](uint64_t written) { progress->Show(written); });
+  }
+  RunJob(kMergePage, options, output, std::move(*inputs));
+  output.Finish();
+  if (progress) progress->End();
+  return Close(*file, options);
+}
+
+int Run(const BatchOptions& options) { return options.job == BatchJob::kExtract ? Extract(options) : Merge(options); }
 
 }  // namespace
 

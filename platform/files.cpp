@@ -47,6 +47,34 @@ std::optional<std::string> ReadStandardInput(int* error) { return ReadToEnd(Byte
 
 std::FILE* StandardError() { return ByteStream(stderr); }
 
+std::optional<InputFile> InputFile::OpenRegular(const std::string& path, int* error) {
+  std::FILE* file = OpenFile(path, "rb");
+  if (!file) {
+    SetError(error, errno);
+    return std::nullopt;
+  }
+  if (!RegularFileSize(file)) {
+    std::fclose(file);
+    SetError(error, EINVAL);
+    return std::nullopt;
+  }
+  return InputFile(file);
+}
+
+InputFile::InputFile(InputFile&& other) noexcept : file_(other.file_), error_(other.error_) { other.file_ = nullptr; }
+
+InputFile::~InputFile() {
+  if (file_) std::fclose(file_);
+}
+
+size_t InputFile::Read(char* buffer, size_t size) {
+  size_t got = std::fread(buffer, 1, size, file_);
+  if (got < size && std::ferror(file_) && !error_) error_ = errno ? errno : EIO;
+  return got;
+}
+
+bool InputFile::Rewind() { return std::fseek(file_, 0, SEEK_SET) == 0; }
+
 OutputFile OutputFile::StandardOutput() { return OutputFile(ByteStream(stdout), false); }
 
 std::optional<OutputFile> OutputFile::Create(const std::string& path, int* error) {

@@ -1,5 +1,6 @@
 #include "app/text/text_encoding.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -37,13 +38,21 @@ Text UpToFirstZero(Text text) {
 
 }  // namespace
 
-bool LooksLikeUtf8(std::string_view bytes) {
+namespace {
+
+// LooksLikeUtf8 from byte `i` on, the end of `bytes` being the end of the
+// text when `whole`; otherwise nothing when a sequence may go on past the
+// end, with the index of its first byte in `*judged`.
+std::optional<bool> JudgeUtf8(std::string_view bytes, bool whole, size_t* judged) {
   size_t i = 0;
   while (i < bytes.size()) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c < 0x80) {
       i = AfterAscii(bytes, i + 1);
-    } else if (c >= 0xC0 && c <= 0xDF) {
+      continue;
+    }
+    if (!whole && i + 4 > bytes.size()) break;
+    if (c >= 0xC0 && c <= 0xDF) {
       if (!IsContinuation(bytes, i + 1)) return false;
       i += 2;
     } else if (c >= 0xE0 && c <= 0xEF) {
@@ -54,7 +63,17 @@ bool LooksLikeUtf8(std::string_view bytes) {
       return false;
     }
   }
-  return false;
+  if (whole) return false;
+  *judged = std::min(i, bytes.size());
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool LooksLikeUtf8(std::string_view bytes) { return *JudgeUtf8(bytes, true, nullptr); }
+
+std::optional<bool> Utf8VerdictOfStart(std::string_view bytes, size_t* judged) {
+  return JudgeUtf8(bytes, false, judged);
 }
 
 TextEncoding LooksLikeUtf16(std::string_view bytes) {

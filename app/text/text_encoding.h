@@ -6,6 +6,7 @@
 // page 936 lacks become '?'. Every decoded text ends at its first zero byte.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "app/text/text.h"
@@ -21,6 +22,12 @@ TextEncoding DetectTextEncoding(std::string_view bytes);
 // Decided by the first three- or four-byte sequence: text made only of ASCII
 // and two-byte sequences is not taken for UTF-8.
 bool LooksLikeUtf8(std::string_view bytes);
+
+// LooksLikeUtf8 for a text that comes in pieces: the verdict when `bytes`,
+// the start of the text, decide it already, or nothing when the text must
+// be judged further from `*judged` on (the bytes from there belong in front
+// of the next piece; fewer than four).
+std::optional<bool> Utf8VerdictOfStart(std::string_view bytes, size_t* judged);
 
 // The statistical test for UTF-16 text without a byte-order mark. Texts in
 // ASCII, code page 936 and UTF-8 hold no zero bytes, while UTF-16 text holds

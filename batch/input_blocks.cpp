@@ -1,0 +1,148 @@
+#include "batch/input_blocks.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/text/text_encoding.h"
+#include "app/toolkit/line_ends.h"
+#include "platform/memory_pages.h"
+
+namespace batch {
+namespace {
+
+// Whether the byte at `j` is the last of a line end after which the job
+// ends a line in the box's text: an LF, or a CR that no LF follows (a CR
+// at the end may yet be followed by one), whose line end (the CR of a
+// CR LF) starts a character. The box writes every line end as CR LF and
+// keeps the bytes in front, so this reads the same in a file's bytes and
+// in the box's text.
+bool EndsJobLine(std::string_view bytes, size_t j) {
+  const char c = bytes[j];
+  if (c == '\r') {
+    if (j + 1 == bytes.size() || bytes[j + 1] == '\n') return false;
+  } else if (c != '\n') {
+    return false;
+  }
+  const size_t line_end = c == '\n' && j > 0 && bytes[j - 1] == '\r' ? j - 1 : j;
+  return text::IsCharacterStart(bytes, line_end);
+}
+
+// Just after the last such line end within the first `limit` bytes, or 0.
+size_t LastCut(std::string_view bytes, size_t limit) {
+  for (size_t j = limit; j-- > 0;) {
+    if (EndsJobLine(bytes, j)) return j + 1;
+  }
+  return 0;
+}
+
+// Just after the first such line end at or after `from`, or 0.
+size_t FirstCut(std::string_view bytes, size_t from) {
+  for (size_t j = from; j < bytes.size(); ++j) {
+    if (EndsJobLine(bytes, j)) return j + 1;
+  }
+  return 0;
+}
+
+// Reads the whole file once and tells whether its bytes are the box's text
+// but for line ends: what DetectTextEncoding would take for code page 936,
+// without a zero byte, which would end the text. Counts the lines too when
+// asked (by their LFs).
+bool ReadsAsBoxText(platform::InputFile& file, uint64_t* line_count) {
+  constexpr size_t kPiece = size_t(1) << 20;
+  std::string buffer(kPiece + 4, '\0');  // a piece, behind the bytes of a sequence not judged yet
+  size_t unjudged = 0;
+  bool utf8_judged = false, first = true;
+  char last = '\n';
+  for (size_t got; (got = file.Read(buffer.data() + unjudged, kPiece)) > 0;) {
+    const std::string_view piece(buffer.data() + unjudged, got);
+    if (first && (piece.starts_with("\xEF\xBB\xBF") || piece.starts_with("\xFF\xFE") || piece.starts_with("\xFE\xFF"))) {
+      return false;
+    }
+    first = false;
+    if (std::memchr(piece.data(), 0, piece.size())) return false;
+    if (line_count) *line_count += uint64_t(std::count(piece.begin(), piece.end(), '\n'));
+    last = piece.back();
+    if (utf8_judged) continue;
+    const std::string_view bytes(buffer.data(), unjudged + got);
+    size_t judged = 0;
+    if (std::optional<bool> utf8 = text::Utf8VerdictOfStart(bytes, &judged)) {
+      if (*utf8) return false;
+      utf8_judged = true;
+      unjudged = 0;
+    } else {
+      unjudged = bytes.size() - judged;
+      std::memmove(buffer.data(), buffer.data() + judged, unjudged);
+    }
+  }
+  if (file.error()) return false;
+  if (!utf8_judged && text::LooksLikeUtf8({buffer.data(), unjudged})) return false;
+  if (line_count && last != '\n') ++*line_count;
+  return true;
+}
+
+}  // namespace
+
+uint64_t LinesOfText(std::string_view text) {
+  return uint64_t(std::count(text.begin(), text.end(), '\n')) + (!text.empty() && text.back() != '\n');
+}
+
+std::optional<InputBlocks> InputBlocks::StreamFile(const std::string& path, size_t block_bytes, bool count_lines) {
+  std::optional<platform::InputFile> file = platform::InputFile::OpenRegular(path);
+  uint64_t lines = 0;
+  if (!file || !ReadsAsBoxText(*file, count_lines ? &lines : nullptr) || !file->Rewind()) return std::nullopt;
+  return InputBlocks(std::move(*file), block_bytes, lines);
+}
+
+InputBlocks::InputBlocks(platform::InputFile file, size_t block_bytes, uint64_t line_count)
+    : file_(std::move(file)), block_bytes_(block_bytes), line_count_(line_count) {}
+
+InputBlocks::InputBlocks(text::Text text, size_t block_bytes, bool count_lines)
+    : block_bytes_(block_bytes), pending_(std::move(text)), line_count_(count_lines ? LinesOfText(pending_) : 0) {}
+
+void InputBlocks::ReadMore(size_t bytes) {
+  const size_t had = pending_.size();
+  pending_.resize(had + bytes);
+  const size_t got = file_->Read(pending_.data() + had, bytes);
+  pending_.resize(had + got);
+  at_end_ = got < bytes;
+}
+
+std::optional<text::Text> InputBlocks::Next() {
+  if (file_ && !at_end_ && pending_.size() < block_bytes_) ReadMore(block_bytes_);
+  size_t cut = 0;
+  for (;;) {
+    const std::string_view rest(pending_.data() + given_, pending_.size() - given_);
+    const bool whole = !file_ || at_end_;  // rest is all that is left
+    if (whole && rest.size() <= block_bytes_) {
+      cut = rest.size();
+      break;
+    }
+    if (searched_ == 0) cut = LastCut(rest, std::min(rest.size(), block_bytes_));
+    if (cut == 0) cut = FirstCut(rest, std::max(searched_, block_bytes_));
+    if (cut != 0) break;
+    if (whole) {
+      cut = rest.size();
+      break;
+    }
+    searched_ = rest.size() - 1;  // its last byte, a CR, may end a line once the next is known
+    ReadMore(block_bytes_);
+  }
+  searched_ = 0;
+  if (file_ && file_->error()) return std::nullopt;
+  if (cut == 0) return std::nullopt;
+  if (!file_) {
+    text::Text block = pending_.substr(given_, cut);
+    given_ += cut;
+    released_ = size_t(platform::ReleasePages(pending_.data() + released_, pending_.data() + given_) - pending_.data());
+    return block;
+  }
+  // The rest of the last line read waits in front of the next block.
+  text::Text block = std::move(pending_);
+  pending_.assign(block, cut);
+  block.resize(cut);
+  return block;
+}
+
+text::Text InputBlocks::Box(text::Text block) { return toolkit::WithCrLfLineEnds(std::move(block)); }
+
+}  // namespace batch

@@ -1,0 +1,68 @@
+// The input text of a job that treats every line on its own, given in
+// blocks of about a fixed size that each end where the job ends a line, so
+// that running the job on every block in turn writes what one run on the
+// whole text writes.
+//
+// Blocks are the text an input box would hold (code page 936, every line end
+// CR LF), cut just after a CR LF whose CR starts a character, or at the end
+// of the text; a line longer than a block makes a longer block. Their
+// concatenation is the whole text byte for byte.
+//
+// A file is read block by block and never held whole when its bytes are the
+// box's text already apart from line ends: no byte-order mark, no zero byte,
+// not taken for UTF-8 (see DetectTextEncoding). Any other file is decoded
+// whole as a dropped file is, and given as blocks of that text.
+//
+// Contract: one thread at a time (the caller serialises Next). Next hands
+// the block over as raw bytes, and Box turns them into the box's text; Box
+// may run on any thread, so that line ends are written on a worker.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/text/text.h"
+#include "platform/files.h"
+
+namespace batch {
+
+// The lines of a text by its LFs, a last line without one included: the
+// lines a job writes for the box's text, close enough for showing progress.
+uint64_t LinesOfText(std::string_view text);
+
+class InputBlocks {
+ public:
+  // Nothing when the file cannot be read block by block (see above) or not
+  // read at all: its text is then to be loaded whole. `count_lines` asks for
+  // LineCount, at the cost of a look at every byte.
+  static std::optional<InputBlocks> StreamFile(const std::string& path, size_t block_bytes, bool count_lines);
+  // Blocks of a text that is the box's text already.
+  InputBlocks(text::Text text, size_t block_bytes, bool count_lines);
+
+  InputBlocks(InputBlocks&&) = default;
+
+  // The next block, nothing after the last; its text through Box. Nothing
+  // also when the file could not be read further: error() then tells.
+  std::optional<text::Text> Next();
+  static text::Text Box(text::Text block);
+  int error() const { return file_ ? file_->error() : 0; }
+
+  // The lines of the text as LinesOfText counts them, when asked for.
+  uint64_t LineCount() const { return line_count_; }
+
+ private:
+  InputBlocks(platform::InputFile file, size_t block_bytes, uint64_t line_count);
+  void ReadMore(size_t bytes);
+
+  std::optional<platform::InputFile> file_;  // none: the whole text is in pending_
+  const size_t block_bytes_;
+  text::Text pending_;  // read, and given from given_ on
+  size_t given_ = 0;
+  size_t searched_ = 0;  // bytes of pending_ after given_ known to hold no cut
+  size_t released_ = 0;  // pages of pending_ given back, as they will not be read again
+  bool at_end_ = false;  // of the file
+  uint64_t line_count_ = 0;
+};
+
+}  // namespace batch
