@@ -43,16 +43,38 @@ size_t FirstCut(std::string_view bytes, size_t from) {
   return 0;
 }
 
+// Counts the line ends of a text that comes in pieces as the box would
+// write them: every LF, and every CR that no LF follows.
+class LineEndCounter {
+ public:
+  void Count(std::string_view piece) {
+    count_ += uint64_t(std::count(piece.begin(), piece.end(), '\n'));
+    if (ends_with_cr_ && piece.front() != '\n') ++count_;
+    for (size_t cr = piece.find('\r'); cr != std::string_view::npos; cr = piece.find('\r', cr + 1)) {
+      if (cr + 1 < piece.size() && piece[cr + 1] != '\n') ++count_;
+    }
+    ends_with_cr_ = piece.back() == '\r';
+    last_ = piece.back();
+  }
+  // The lines of the whole text, a last one without a line end included.
+  uint64_t Lines() const { return count_ + ends_with_cr_ + (last_ != '\n' && last_ != '\r'); }
+
+ private:
+  uint64_t count_ = 0;
+  bool ends_with_cr_ = false;
+  char last_ = '\n';
+};
+
 // Reads the whole file once and tells whether its bytes are the box's text
 // but for line ends: what DetectTextEncoding would take for code page 936,
 // without a zero byte, which would end the text. Counts the lines too when
-// asked (by their LFs).
+// asked.
 bool ReadsAsBoxText(platform::InputFile& file, uint64_t* line_count) {
   constexpr size_t kPiece = size_t(1) << 20;
   std::string buffer(kPiece + 4, '\0');  // a piece, behind the bytes of a sequence not judged yet
   size_t unjudged = 0;
   bool utf8_judged = false, first = true;
-  char last = '\n';
+  LineEndCounter line_ends;
   for (size_t got; (got = file.Read(buffer.data() + unjudged, kPiece)) > 0;) {
     const std::string_view piece(buffer.data() + unjudged, got);
     if (first && (piece.starts_with("\xEF\xBB\xBF") || piece.starts_with("\xFF\xFE") || piece.starts_with("\xFE\xFF"))) {
@@ -60,8 +82,7 @@ bool ReadsAsBoxText(platform::InputFile& file, uint64_t* line_count) {
     }
     first = false;
     if (std::memchr(piece.data(), 0, piece.size())) return false;
-    if (line_count) *line_count += uint64_t(std::count(piece.begin(), piece.end(), '\n'));
-    last = piece.back();
+    if (line_count) line_ends.Count(piece);
     if (utf8_judged) continue;
     const std::string_view bytes(buffer.data(), unjudged + got);
     size_t judged = 0;
@@ -76,7 +97,7 @@ bool ReadsAsBoxText(platform::InputFile& file, uint64_t* line_count) {
   }
   if (file.error()) return false;
   if (!utf8_judged && text::LooksLikeUtf8({buffer.data(), unjudged})) return false;
-  if (line_count && last != '\n') ++*line_count;
+  if (line_count) *line_count = line_ends.Lines();
   return true;
 }
 

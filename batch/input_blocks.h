@@ -27,8 +27,8 @@
 
 namespace batch {
 
-// The lines of a text by its LFs, a last line without one included: the
-// lines a job writes for the box's text, close enough for showing progress.
+// The lines of a box's text by its LFs, a last line without one included:
+// the lines a job writes for it, close enough for showing progress.
 uint64_t LinesOfText(std::string_view text);
 
 class InputBlocks {
