@@ -1,32 +1,10 @@
 #include "app/toolkit/line_ends.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include "app/text/byte_mask.h"
-
 namespace toolkit {
 namespace {
-
-// Calls visit(i) with the index of every CR and every LF at or after
-// `from`, in order, until it returns false; tells whether it never did.
-// Sixteen bytes at a time: most of a text holds no line end.
-template <typename Visit>
-bool ForEachLineEndByte(std::string_view text, size_t from, Visit visit) {
-  const text::ByteMask crs('\r'), lfs('\n');
-  const char* data = text.data();
-  size_t i = from;
-  for (; i + text::ByteMask::kBlock <= text.size(); i += text::ByteMask::kBlock) {
-    for (uint32_t mask = crs.Of(data + i) | lfs.Of(data + i); mask != 0; mask &= mask - 1) {
-      if (!visit(i + size_t(std::countr_zero(mask)))) return false;
-    }
-  }
-  for (; i < text.size(); ++i) {
-    if ((data[i] == '\r' || data[i] == '\n') && !visit(i)) return false;
-  }
-  return true;
-}
 
 // Whether one of the eight bytes lies below 14, as CR (13) and LF (10) do.
 bool MayHoldLineEnd(uint64_t word) {
@@ -56,10 +34,21 @@ bool MayHoldLineEnd(uint64_t word) {
   return i;
 }
 
+// Every LF follows a CR, and there are as many CRs as LFs, so no CR stands
+// alone. Both through memchr, a line at a time: it outruns a scan of the
+// bytes on lines of a hundred bytes and more, as most texts have.
 bool HasOnlyCrLfLineEnds(std::string_view text) {
-  return ForEachLineEndByte(text, 0, [&text](size_t i) {
-    return text[i] == '\r' ? i + 1 < text.size() && text[i + 1] == '\n' : i > 0 && text[i - 1] == '\r';
-  });
+  const char* const end = text.data() + text.size();
+  size_t lfs = 0;
+  for (const char* lf = text.data(); (lf = static_cast<const char*>(std::memchr(lf, '\n', size_t(end - lf)))); ++lf) {
+    if (lf == text.data() || lf[-1] != '\r') return false;
+    ++lfs;
+  }
+  size_t crs = 0;
+  for (const char* cr = text.data(); (cr = static_cast<const char*>(std::memchr(cr, '\r', size_t(end - cr)))); ++cr) {
+    if (++crs > lfs) return false;
+  }
+  return true;
 }
 
 }  // namespace

@@ -189,18 +189,21 @@ TEST_F(BatchProgram, MergeGivesWhatTheWindowShows) {
   }
 }
 
-// A large extraction runs in two halves at once, cut at a line end near the
-// middle; around the middle here stand CR LFs whose CR is the second byte of
-// a character, where no line ends.
-std::string LargeWithFalseLineEndsInTheMiddle() {
+// A large extraction runs in blocks of 4 MB, two at a time, cut at line
+// ends; around the first block's end here stand CR LFs whose CR is the
+// second byte of a character, where no line ends.
+std::string LargeWithFalseLineEndsAtTheFirstBlockEnd() {
   std::string middle;
   for (int i = 0; i < 5000; ++i) middle += "k" + std::to_string(i) + "----\x80\r\n";
-  const std::string half = Generated(200000, 6, 5);
-  return half + middle + half;
+  const size_t head_bytes = (size_t(4) << 20) - middle.size() / 2;
+  std::string head;
+  for (uint32_t seed = 5; head.size() < head_bytes; ++seed) head += Generated(100000, 6, seed);
+  head.resize(head_bytes);
+  return head + middle + Generated(100000, 6, 7);
 }
 
-TEST_F(BatchProgram, ALargeExtractionInTwoHalvesGivesWhatTheWindowShows) {
-  const std::string input = LargeWithFalseLineEndsInTheMiddle();
+TEST_F(BatchProgram, ALargeExtractionInBlocksGivesWhatTheWindowShows) {
+  const std::string input = LargeWithFalseLineEndsAtTheFirstBlockEnd();
   ASSERT_GT(input.size(), size_t(4) << 20);
   const Settings settings{{1, 2, 6}, false, "----", "|"};
   const std::string window = WindowExtract(input, settings);
