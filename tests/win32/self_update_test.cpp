@@ -2,7 +2,8 @@
 // built program in a folder of its own, started against the real service,
 // which announces a newer version. The test answers the message box as a
 // person would and watches what happens to the folder: the running program
-// is renamed aside and the new one takes its name and runs.
+// is renamed aside and the new one takes its name and runs. The browser is a
+// recorder, registered for http addresses while a test runs.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -65,6 +66,22 @@ HWND WaitForWindow(DWORD process, const std::string& title, int seconds) {
   return nullptr;
 }
 
+constexpr wchar_t kHttpOpenKey[] = L"http\\shell\\open\\command";
+
+// The command that opens http addresses, or the empty text.
+std::wstring HttpOpenCommand() {
+  wchar_t command[1024] = {};
+  DWORD size = sizeof command;
+  RegGetValueW(HKEY_CLASSES_ROOT, kHttpOpenKey, nullptr, RRF_RT_REG_SZ, nullptr, command, &size);
+  return command;
+}
+
+void SetHttpOpenCommand(const std::wstring& command) {
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CLASSES_ROOT, kHttpOpenKey, nullptr, REG_SZ, command.c_str(),
+                            DWORD((command.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+}
+
 class SelfUpdate : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,6 +92,9 @@ class SelfUpdate : public ::testing::Test {
     fs::copy_file(QXTXT_TOOL_PATH, program());
     tool_bytes_ = ReadFile(program());
     probe_bytes_ = ReadFile(QXTXT_PROBE_PATH);
+    fs::copy_file(QXTXT_RECORDER_PATH, browser());
+    system_browser_ = HttpOpenCommand();
+    SetHttpOpenCommand(L"\"" + browser().wstring() + L"\" \"%1\"");
   }
   void TearDown() override {
     if (tool_.hProcess) {
@@ -82,11 +102,14 @@ class SelfUpdate : public ::testing::Test {
       CloseHandle(tool_.hProcess);
       CloseHandle(tool_.hThread);
     }
+    SetHttpOpenCommand(system_browser_);
     cloud_test::ResetServiceConfig();
     if (!HasFailure()) fs::remove_all(folder_);
   }
 
   fs::path program() const { return folder_ / "qxtxt.exe"; }
+  fs::path browser() const { return folder_ / "browser.exe"; }
+  fs::path opened() const { return folder_ / "browser.exe.opened"; }
 
   void StartTool() {
     STARTUPINFOW startup{};
@@ -117,8 +140,9 @@ class SelfUpdate : public ::testing::Test {
     return names;
   }
 
-  void Announce(const std::string& down) {
-    cloud_test::SetServiceConfig(R"({"qxtxt":{"ver":2,"dweb":false,"down":")" + down +
+  void Announce(const std::string& down, bool web = false) {
+    cloud_test::SetServiceConfig(R"({"qxtxt":{"ver":2,"dweb":)" + std::string(web ? "true" : "false") +
+                                 R"(,"down":")" + down +
                                  R"(","upmsg":"1. 合并更快\n2. 修正拖放"}})");
   }
 
@@ -126,6 +150,7 @@ class SelfUpdate : public ::testing::Test {
   std::string tool_bytes_;
   std::string probe_bytes_;
   PROCESS_INFORMATION tool_{};
+  std::wstring system_browser_;
 };
 
 TEST_F(SelfUpdate, NewVersionTakesTheRunningProgramsPlaceAndStarts) {
@@ -139,9 +164,19 @@ TEST_F(SelfUpdate, NewVersionTakesTheRunningProgramsPlaceAndStarts) {
   EXPECT_NE(WaitForWindow(tool_.dwProcessId, "自动更新", 30), nullptr) << "no update window";
   EXPECT_EQ(WaitForExit(60), 0u);
   EXPECT_TRUE(WaitFor(folder_ / "qxtxt.exe.ran", 20)) << "the new program did not run";
-  EXPECT_EQ(ReadFile(program()), probe_bytes_);
-  EXPECT_EQ(ReadFile(folder_ / "qxtxt.exe.bak"), tool_bytes_);
-  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"qxtxt.exe", "qxtxt.exe.bak", "qxtxt.exe.ran"}));
+  EXPECT_TRUE(ReadFile(program()) == probe_bytes_) << "the new program is not in place";
+  EXPECT_TRUE(ReadFile(folder_ / "qxtxt.exe.bak") == tool_bytes_) << "the old program is not kept aside";
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"browser.exe", "qxtxt.exe", "qxtxt.exe.bak", "qxtxt.exe.ran"}));
+}
+
+TEST_F(SelfUpdate, BrowserPathOpensTheAddressAndEnds) {
+  Announce("http://127.0.0.1:1/download-page", true);
+  StartTool();
+  AnswerAnnouncement();
+  EXPECT_EQ(WaitForExit(30), 0u);
+  ASSERT_TRUE(WaitFor(opened(), 20)) << "the browser was not asked to open the address";
+  EXPECT_EQ(ReadFile(opened()), "http://127.0.0.1:1/download-page\n");
+  EXPECT_TRUE(ReadFile(program()) == tool_bytes_) << "the program was replaced";
 }
 
 TEST_F(SelfUpdate, FailedDownloadReplacesNothingAndTheWindowStaysUntilClosed) {
@@ -153,13 +188,14 @@ TEST_F(SelfUpdate, FailedDownloadReplacesNothingAndTheWindowStaysUntilClosed) {
   AnswerAnnouncement();
   HWND window = WaitForWindow(tool_.dwProcessId, "自动更新", 30);
   ASSERT_NE(window, nullptr);
-  for (int i = 0; i < 200 && download.Requests().empty(); ++i) Sleep(50);
-  ASSERT_EQ(download.Requests().size(), 1u);
+  ASSERT_TRUE(WaitFor(opened(), 20)) << "the browser was not asked to open the address";
+  EXPECT_EQ(ReadFile(opened()), download.Url("/missing") + "\n");
+  EXPECT_EQ(download.Requests().size(), 1u);
   EXPECT_EQ(WaitForWindow(tool_.dwProcessId, "自动更新", 1), window) << "the window stays until it is closed";
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForExit(30), 0u);
-  EXPECT_EQ(ReadFile(program()), tool_bytes_);
-  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"qxtxt.exe"}));
+  EXPECT_TRUE(ReadFile(program()) == tool_bytes_) << "the program was replaced";
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"browser.exe", "browser.exe.opened", "qxtxt.exe"}));
 }
 
 }  // namespace
