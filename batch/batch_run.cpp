@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -137,63 +138,95 @@ void RunJob(const JobPage& page, const BatchOptions& options, StreamedBox& outpu
 // The extraction treats every line on its own, and nothing can change its
 // settings here, so its input goes through it in blocks (InputBlocks), each
 // through a run of the job of its own, two at a time on machines with more
-// than one processor. A block's output waits in memory until the outputs of
-// the blocks before it are written; so at most two blocks and their outputs
-// are held at a time.
+// than one processor.
 constexpr size_t kBlockBytes = size_t(4) << 20;
 
-// The extraction's input: a file read block by block where it can be, else
-// loaded whole as a dropped file is; nothing, after a message, when it
-// cannot be read.
-std::optional<InputBlocks> ExtractionInput(const std::string& path, bool count_lines) {
-  if (path != "-") {
-    if (std::optional<InputBlocks> streamed = InputBlocks::StreamFile(path, kBlockBytes, count_lines)) return streamed;
-  }
-  std::optional<std::vector<text::Text>> loaded = LoadInputs({path});
-  if (!loaded) return std::nullopt;
-  return InputBlocks(std::move(loaded->front()), kBlockBytes, count_lines);
-}
+// Runs the extraction on the blocks and writes their outputs in the order of
+// the blocks. Writing waits until Open names the file; the workers meanwhile
+// go on, as long as no more than kHeldOutputs outputs wait to be written,
+// which bounds the memory. Stop ends the workers without writing.
+//
+// Threads: Work from each worker thread; Open and Stop from any.
+class BlockRunner {
+ public:
+  BlockRunner(InputBlocks& blocks, const BatchOptions& options) : blocks_(blocks), options_(options) {}
 
-// Runs the extraction on every block and writes the outputs in the order of
-// the blocks; false when the input could not be read to its end.
-bool ExtractInBlocks(InputBlocks& blocks, const BatchOptions& options, platform::OutputFile& file,
-                     std::optional<Progress>& progress) {
-  std::mutex mutex;
-  std::condition_variable written;
-  uint64_t blocks_taken = 0, blocks_written = 0, lines_written = 0;
-  auto work = [&] {
+  void Work() {
+    std::unique_lock lock(mutex_);
     for (;;) {
-      std::optional<text::Text> block;
-      uint64_t number;
-      {
-        std::lock_guard lock(mutex);
-        block = blocks.Next();
-        number = blocks_taken++;
+      changed_.wait(lock, [this] { return stopped_ || taken_ - written_ < kHeldOutputs; });
+      if (stopped_ || ended_) return;
+      std::optional<text::Text> block = blocks_.Next();
+      if (!block) {
+        ended_ = true;
+        return;
       }
-      if (!block) return;
-      StreamedBox output(OutputForm{.utf8 = options.utf8, .lf = options.lf});
-      uint64_t lines = 0;
-      if (progress) output.SetWriteListener([&lines](uint64_t written_so_far) { lines = written_so_far; });
-      std::vector<text::Text> input;
-      input.push_back(InputBlocks::Box(std::move(*block)));
-      RunJob(kExtractPage, options, output, std::move(input));
-      output.Finish();
-      const text::Text bytes = output.TakeHeld();
-      std::unique_lock lock(mutex);
-      written.wait(lock, [&] { return blocks_written == number; });
-      file.Write(bytes);
-      lines_written += lines;
-      if (progress) progress->Show(lines_written);
-      ++blocks_written;
-      written.notify_all();
+      const uint64_t number = taken_++;
+      lock.unlock();
+      Output output = Run(std::move(*block));
+      lock.lock();
+      done_.emplace(number, std::move(output));
+      WriteWhatIsNext();
     }
+  }
+
+  // `progress`, when given, is shown as outputs are written.
+  void Open(platform::OutputFile& file, Progress* progress) {
+    std::lock_guard lock(mutex_);
+    file_ = &file;
+    progress_ = progress;
+    WriteWhatIsNext();
+  }
+
+  void Stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  static constexpr uint64_t kHeldOutputs = 8;
+
+  struct Output {
+    text::Text bytes;
+    uint64_t lines = 0;
   };
-  std::thread second;
-  if (std::thread::hardware_concurrency() > 1) second = std::thread(work);
-  work();
-  if (second.joinable()) second.join();
-  return blocks.error() == 0;
-}
+
+  Output Run(text::Text block) const {
+    StreamedBox box(OutputForm{.utf8 = options_.utf8, .lf = options_.lf});
+    Output output;
+    box.SetWriteListener([&output](uint64_t lines) { output.lines = lines; });
+    std::vector<text::Text> input;
+    input.push_back(InputBlocks::Box(std::move(block)));
+    RunJob(kExtractPage, options_, box, std::move(input));
+    box.Finish();
+    output.bytes = box.TakeHeld();
+    return output;
+  }
+
+  // Called with the lock held.
+  void WriteWhatIsNext() {
+    if (!file_) return;
+    for (auto next = done_.find(written_); next != done_.end(); next = done_.find(written_)) {
+      file_->Write(next->second.bytes);
+      lines_written_ += next->second.lines;
+      if (progress_) progress_->Show(lines_written_);
+      done_.erase(next);
+      ++written_;
+    }
+    changed_.notify_all();
+  }
+
+  InputBlocks& blocks_;
+  const BatchOptions& options_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<uint64_t, Output> done_;  // by block number, not written yet
+  uint64_t taken_ = 0, written_ = 0, lines_written_ = 0;
+  bool ended_ = false, stopped_ = false;
+  platform::OutputFile* file_ = nullptr;
+  Progress* progress_ = nullptr;
+};
 
 int Close(platform::OutputFile& file, const BatchOptions& options) {
   int error = 0;
@@ -218,19 +251,64 @@ std::optional<platform::OutputFile> CreateOutput(const BatchOptions& options) {
   return file;
 }
 
-int Extract(const BatchOptions& options) {
-  std::optional<InputBlocks> blocks = ExtractionInput(options.inputs[0], ShowsProgress(options));
-  if (!blocks) return kFailed;
-  std::optional<platform::OutputFile> file = CreateOutput(options);
-  if (!file) return kFailed;
-  std::optional<Progress> progress;
-  if (ShowsProgress(options) && blocks->LineCount() > 0) progress.emplace(blocks->LineCount());
-  if (!ExtractInBlocks(*blocks, options, *file, progress)) {
-    Complain("cannot read " + Describe(options.inputs[0]) + ": " + std::strerror(blocks->error()));
+// The blocks of `runner` written to `file`, on this thread and `worker` (a
+// running worker, or none); the exit status.
+int WriteBlocks(BlockRunner& runner, std::thread& worker, InputBlocks& blocks, platform::OutputFile& file,
+           std::optional<Progress>& progress, const BatchOptions& options) {
+  runner.Open(file, progress ? &*progress : nullptr);
+  if (!worker.joinable() || std::thread::hardware_concurrency() > 1) runner.Work();
+  if (worker.joinable()) worker.join();
+  if (blocks.error() != 0) {
+    Complain("cannot read " + Describe(options.inputs[0]) + ": " + std::strerror(blocks.error()));
     return kFailed;
   }
   if (progress) progress->End();
-  return Close(*file, options);
+  return Close(file, options);
+}
+
+std::optional<Progress> ProgressOf(const BatchOptions& options, uint64_t lines) {
+  if (!ShowsProgress(options) || lines == 0) return std::nullopt;
+  return Progress(lines);
+}
+
+// A file read block by block: a worker starts on the blocks while this
+// thread reads the file through once to see that its bytes can be taken as
+// they are. Nothing when they cannot, and the file is to be loaded whole.
+std::optional<int> ExtractStreamed(InputBlocks& blocks, const BatchOptions& options) {
+  BlockRunner runner(blocks, options);
+  std::thread worker([&runner] { runner.Work(); });
+  uint64_t lines = 0;
+  const bool as_they_are = ReadsAsBoxText(options.inputs[0], ShowsProgress(options) ? &lines : nullptr);
+  std::optional<platform::OutputFile> file = as_they_are ? CreateOutput(options) : std::nullopt;
+  if (!file) {
+    runner.Stop();
+    worker.join();
+    return as_they_are ? std::optional<int>(kFailed) : std::nullopt;
+  }
+  std::optional<Progress> progress = ProgressOf(options, lines);
+  return WriteBlocks(runner, worker, blocks, *file, progress, options);
+}
+
+int ExtractLoaded(const BatchOptions& options) {
+  std::optional<std::vector<text::Text>> loaded = LoadInputs(options.inputs);
+  if (!loaded) return kFailed;
+  std::optional<Progress> progress = ProgressOf(options, LinesOfText(loaded->front()));
+  InputBlocks blocks(std::move(loaded->front()), kBlockBytes);
+  std::optional<platform::OutputFile> file = CreateOutput(options);
+  if (!file) return kFailed;
+  BlockRunner runner(blocks, options);
+  std::thread worker;
+  if (std::thread::hardware_concurrency() > 1) worker = std::thread([&runner] { runner.Work(); });
+  return WriteBlocks(runner, worker, blocks, *file, progress, options);
+}
+
+int Extract(const BatchOptions& options) {
+  if (options.inputs[0] != "-") {
+    if (std::optional<InputBlocks> blocks = InputBlocks::OpenFile(options.inputs[0], kBlockBytes)) {
+      if (std::optional<int> status = ExtractStreamed(*blocks, options)) return *status;
+    }
+  }
+  return ExtractLoaded(options);
 }
 
 int Merge(const BatchOptions& options) {

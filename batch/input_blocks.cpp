@@ -65,17 +65,17 @@ class LineEndCounter {
   char last_ = '\n';
 };
 
-// Reads the whole file once and tells whether its bytes are the box's text
-// but for line ends: what DetectTextEncoding would take for code page 936,
-// without a zero byte, which would end the text. Counts the lines too when
-// asked.
-bool ReadsAsBoxText(platform::InputFile& file, uint64_t* line_count) {
+}  // namespace
+
+bool ReadsAsBoxText(const std::string& path, uint64_t* line_count) {
+  std::optional<platform::InputFile> file = platform::InputFile::OpenRegular(path);
+  if (!file) return false;
   constexpr size_t kPiece = size_t(1) << 20;
   std::string buffer(kPiece + 4, '\0');  // a piece, behind the bytes of a sequence not judged yet
   size_t unjudged = 0;
   bool utf8_judged = false, first = true;
   LineEndCounter line_ends;
-  for (size_t got; (got = file.Read(buffer.data() + unjudged, kPiece)) > 0;) {
+  for (size_t got; (got = file->Read(buffer.data() + unjudged, kPiece)) > 0;) {
     const std::string_view piece(buffer.data() + unjudged, got);
     if (first && (piece.starts_with("\xEF\xBB\xBF") || piece.starts_with("\xFF\xFE") || piece.starts_with("\xFE\xFF"))) {
       return false;
@@ -95,30 +95,26 @@ bool ReadsAsBoxText(platform::InputFile& file, uint64_t* line_count) {
       std::memmove(buffer.data(), buffer.data() + judged, unjudged);
     }
   }
-  if (file.error()) return false;
+  if (file->error()) return false;
   if (!utf8_judged && text::LooksLikeUtf8({buffer.data(), unjudged})) return false;
   if (line_count) *line_count = line_ends.Lines();
   return true;
 }
 
-}  // namespace
-
 uint64_t LinesOfText(std::string_view text) {
   return uint64_t(std::count(text.begin(), text.end(), '\n')) + (!text.empty() && text.back() != '\n');
 }
 
-std::optional<InputBlocks> InputBlocks::StreamFile(const std::string& path, size_t block_bytes, bool count_lines) {
+std::optional<InputBlocks> InputBlocks::OpenFile(const std::string& path, size_t block_bytes) {
   std::optional<platform::InputFile> file = platform::InputFile::OpenRegular(path);
-  uint64_t lines = 0;
-  if (!file || !ReadsAsBoxText(*file, count_lines ? &lines : nullptr) || !file->Rewind()) return std::nullopt;
-  return InputBlocks(std::move(*file), block_bytes, lines);
+  if (!file) return std::nullopt;
+  return InputBlocks(std::move(*file), block_bytes);
 }
 
-InputBlocks::InputBlocks(platform::InputFile file, size_t block_bytes, uint64_t line_count)
-    : file_(std::move(file)), block_bytes_(block_bytes), line_count_(line_count) {}
+InputBlocks::InputBlocks(platform::InputFile file, size_t block_bytes)
+    : file_(std::move(file)), block_bytes_(block_bytes) {}
 
-InputBlocks::InputBlocks(text::Text text, size_t block_bytes, bool count_lines)
-    : block_bytes_(block_bytes), pending_(std::move(text)), line_count_(count_lines ? LinesOfText(pending_) : 0) {}
+InputBlocks::InputBlocks(text::Text text, size_t block_bytes) : block_bytes_(block_bytes), pending_(std::move(text)) {}
 
 void InputBlocks::ReadMore(size_t bytes) {
   const size_t had = pending_.size();

@@ -8,14 +8,15 @@
 // of the text; a line longer than a block makes a longer block. Their
 // concatenation is the whole text byte for byte.
 //
-// A file is read block by block and never held whole when its bytes are the
-// box's text already apart from line ends: no byte-order mark, no zero byte,
-// not taken for UTF-8 (see DetectTextEncoding). Any other file is decoded
-// whole as a dropped file is, and given as blocks of that text.
+// A file is read block by block, and never held whole, when its bytes are
+// the box's text already apart from line ends (ReadsAsBoxText); any other
+// input is decoded whole as a dropped file is and given as blocks of that
+// text.
 //
-// Contract: one thread at a time (the caller serialises Next). Next hands
-// the block over as raw bytes, and Box turns them into the box's text; Box
-// may run on any thread, so that line ends are written on a worker.
+// Contract: Next from one thread at a time (the caller serialises it); Box
+// on any thread, so that line ends are written on a worker. ReadsAsBoxText
+// reads the file through a handle of its own and may run on another thread
+// while blocks are taken.
 #pragma once
 
 #include <cstdint>
@@ -31,14 +32,20 @@ namespace batch {
 // the lines a job writes for it, close enough for showing progress.
 uint64_t LinesOfText(std::string_view text);
 
+// Whether a file's bytes are the box's text but for line ends: what
+// DetectTextEncoding takes for code page 936 (no byte-order mark, not taken
+// for UTF-8), without a zero byte, which would end the text. Reads the whole
+// file; false too when it cannot be read. Counts the box's lines into
+// `line_count` when given.
+bool ReadsAsBoxText(const std::string& path, uint64_t* line_count);
+
 class InputBlocks {
  public:
-  // Nothing when the file cannot be read block by block (see above) or not
-  // read at all: its text is then to be loaded whole. `count_lines` asks for
-  // LineCount, at the cost of a look at every byte.
-  static std::optional<InputBlocks> StreamFile(const std::string& path, size_t block_bytes, bool count_lines);
+  // Blocks of a regular file, to be taken only once ReadsAsBoxText said yes
+  // (or for output that will not be used); nothing when it cannot be opened.
+  static std::optional<InputBlocks> OpenFile(const std::string& path, size_t block_bytes);
   // Blocks of a text that is the box's text already.
-  InputBlocks(text::Text text, size_t block_bytes, bool count_lines);
+  InputBlocks(text::Text text, size_t block_bytes);
 
   InputBlocks(InputBlocks&&) = default;
 
@@ -48,11 +55,8 @@ class InputBlocks {
   static text::Text Box(text::Text block);
   int error() const { return file_ ? file_->error() : 0; }
 
-  // The lines of the text as LinesOfText counts them, when asked for.
-  uint64_t LineCount() const { return line_count_; }
-
  private:
-  InputBlocks(platform::InputFile file, size_t block_bytes, uint64_t line_count);
+  InputBlocks(platform::InputFile file, size_t block_bytes);
   void ReadMore(size_t bytes);
 
   std::optional<platform::InputFile> file_;  // none: the whole text is in pending_
@@ -62,7 +66,6 @@ class InputBlocks {
   size_t searched_ = 0;  // bytes of pending_ after given_ known to hold no cut
   size_t released_ = 0;  // pages of pending_ given back, as they will not be read again
   bool at_end_ = false;  // of the file
-  uint64_t line_count_ = 0;
 };
 
 }  // namespace batch

@@ -73,8 +73,6 @@ size_t InputFile::Read(char* buffer, size_t size) {
   return got;
 }
 
-bool InputFile::Rewind() { return std::fseek(file_, 0, SEEK_SET) == 0; }
-
 OutputFile OutputFile::StandardOutput() { return OutputFile(ByteStream(stdout), false); }
 
 std::optional<OutputFile> OutputFile::Create(const std::string& path, int* error) {

@@ -38,8 +38,6 @@ class InputFile {
   ~InputFile();
 
   size_t Read(char* buffer, size_t size);
-  // Back to the first byte; false when the system declines.
-  bool Rewind();
   int error() const { return error_; }
 
  private:

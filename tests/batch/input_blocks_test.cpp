@@ -45,9 +45,12 @@ class InputBlocksTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove(path_); }
 
-  std::optional<InputBlocks> Stream(const std::string& bytes, size_t block_bytes) {
+  // The blocks of a file whose bytes can be taken as they are, and the lines
+  // counted on the way; nothing for any other file.
+  std::optional<InputBlocks> Stream(const std::string& bytes, size_t block_bytes, uint64_t* lines = nullptr) {
     std::ofstream(path_, std::ios::binary) << bytes;
-    return InputBlocks::StreamFile(path_.string(), block_bytes, true);
+    if (!ReadsAsBoxText(path_.string(), lines)) return std::nullopt;
+    return InputBlocks::OpenFile(path_.string(), block_bytes);
   }
 
   // Blocks of every size from one byte up to beyond the whole, streamed from
@@ -57,10 +60,11 @@ class InputBlocksTest : public ::testing::Test {
   void ExpectBlocksAsWhole(const std::string& bytes) {
     const std::string box = BoxText(bytes), extracted = Extracted(box);
     for (size_t block_bytes = 1; block_bytes <= bytes.size() + 1; ++block_bytes) {
-      std::optional<InputBlocks> streamed = Stream(bytes, block_bytes);
+      uint64_t lines = 0;
+      std::optional<InputBlocks> streamed = Stream(bytes, block_bytes, &lines);
       ASSERT_TRUE(streamed) << bytes;
-      EXPECT_EQ(streamed->LineCount(), LinesOfText(box));
-      for (auto blocks : {AllBlocks(std::move(*streamed)), AllBlocks(InputBlocks(box, block_bytes, false))}) {
+      EXPECT_EQ(lines, LinesOfText(box));
+      for (auto blocks : {AllBlocks(std::move(*streamed)), AllBlocks(InputBlocks(box, block_bytes))}) {
         std::string joined, extracted_in_blocks;
         for (const std::string& block : blocks) {
           EXPECT_FALSE(block.empty());
@@ -108,7 +112,7 @@ TEST_F(InputBlocksTest, BlocksAreTheWholeTextCutWhereTheJobEndsALine) {
   for (uint32_t seed = 1; seed <= 12; ++seed) ExpectBlocksAsWhole(Awkward(seed));
 }
 
-TEST_F(InputBlocksTest, FilesThatAreNotTheBoxsTextAsTheyAreAreLoadedWhole) {
+TEST_F(InputBlocksTest, OnlyFilesThatAreTheBoxsTextAsTheyAreAreTakenAsTheyAre) {
   const std::string gbk = platform::Utf8ToCp936("一----1\r\n");
   const std::string piece(size_t(1) << 20, 'a');  // the size in which a file is judged
   struct Case {
@@ -139,7 +143,8 @@ TEST_F(InputBlocksTest, FilesThatAreNotTheBoxsTextAsTheyAreAreLoadedWhole) {
     for (const std::string& block : AllBlocks(std::move(*streamed))) joined += block;
     EXPECT_TRUE(joined == BoxText(c.bytes)) << c.bytes.substr(0, 20);
   }
-  EXPECT_FALSE(InputBlocks::StreamFile((path_ / "missing").string(), 1 << 16, false));
+  EXPECT_FALSE(ReadsAsBoxText((path_ / "missing").string(), nullptr));
+  EXPECT_FALSE(InputBlocks::OpenFile((path_ / "missing").string(), 1 << 16));
 }
 
 }  // namespace
