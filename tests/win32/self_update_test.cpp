@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "tests/cloud/cloud_service.h"
 #include "tests/http/test_server.h"
+#include "tests/win32/browser_recorder.h"
 #include "win32/wide_text.h"
 
 namespace {
@@ -66,22 +68,6 @@ HWND WaitForWindow(DWORD process, const std::string& title, int seconds) {
   return nullptr;
 }
 
-constexpr wchar_t kHttpOpenKey[] = L"http\\shell\\open\\command";
-
-// The command that opens http addresses, or the empty text.
-std::wstring HttpOpenCommand() {
-  wchar_t command[1024] = {};
-  DWORD size = sizeof command;
-  RegGetValueW(HKEY_CLASSES_ROOT, kHttpOpenKey, nullptr, RRF_RT_REG_SZ, nullptr, command, &size);
-  return command;
-}
-
-void SetHttpOpenCommand(const std::wstring& command) {
-  ASSERT_EQ(RegSetKeyValueW(HKEY_CLASSES_ROOT, kHttpOpenKey, nullptr, REG_SZ, command.c_str(),
-                            DWORD((command.size() + 1) * sizeof(wchar_t))),
-            ERROR_SUCCESS);
-}
-
 class SelfUpdate : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,9 +78,7 @@ class SelfUpdate : public ::testing::Test {
     fs::copy_file(QXTXT_TOOL_PATH, program());
     tool_bytes_ = ReadFile(program());
     probe_bytes_ = ReadFile(QXTXT_PROBE_PATH);
-    fs::copy_file(QXTXT_RECORDER_PATH, browser());
-    system_browser_ = HttpOpenCommand();
-    SetHttpOpenCommand(L"\"" + browser().wstring() + L"\" \"%1\"");
+    browser_ = std::make_unique<win32_test::BrowserRecorder>(folder_);
   }
   void TearDown() override {
     if (tool_.hProcess) {
@@ -102,14 +86,12 @@ class SelfUpdate : public ::testing::Test {
       CloseHandle(tool_.hProcess);
       CloseHandle(tool_.hThread);
     }
-    SetHttpOpenCommand(system_browser_);
+    browser_.reset();
     cloud_test::ResetServiceConfig();
     if (!HasFailure()) fs::remove_all(folder_);
   }
 
   fs::path program() const { return folder_ / "qxtxt.exe"; }
-  fs::path browser() const { return folder_ / "browser.exe"; }
-  fs::path opened() const { return folder_ / "browser.exe.opened"; }
 
   void StartTool() {
     STARTUPINFOW startup{};
@@ -150,7 +132,7 @@ class SelfUpdate : public ::testing::Test {
   std::string tool_bytes_;
   std::string probe_bytes_;
   PROCESS_INFORMATION tool_{};
-  std::wstring system_browser_;
+  std::unique_ptr<win32_test::BrowserRecorder> browser_;
 };
 
 TEST_F(SelfUpdate, NewVersionTakesTheRunningProgramsPlaceAndStarts) {
@@ -174,8 +156,8 @@ TEST_F(SelfUpdate, BrowserPathOpensTheAddressAndEnds) {
   StartTool();
   AnswerAnnouncement();
   EXPECT_EQ(WaitForExit(30), 0u);
-  ASSERT_TRUE(WaitFor(opened(), 20)) << "the browser was not asked to open the address";
-  EXPECT_EQ(ReadFile(opened()), "http://127.0.0.1:1/download-page\n");
+  ASSERT_TRUE(browser_->WaitForOpened(20)) << "the browser was not asked to open the address";
+  EXPECT_EQ(browser_->Opened(), "http://127.0.0.1:1/download-page\n");
   EXPECT_TRUE(ReadFile(program()) == tool_bytes_) << "the program was replaced";
 }
 
@@ -188,8 +170,8 @@ TEST_F(SelfUpdate, FailedDownloadReplacesNothingAndTheWindowStaysUntilClosed) {
   AnswerAnnouncement();
   HWND window = WaitForWindow(tool_.dwProcessId, "自动更新", 30);
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(WaitFor(opened(), 20)) << "the browser was not asked to open the address";
-  EXPECT_EQ(ReadFile(opened()), download.Url("/missing") + "\n");
+  ASSERT_TRUE(browser_->WaitForOpened(20)) << "the browser was not asked to open the address";
+  EXPECT_EQ(browser_->Opened(), download.Url("/missing") + "\n");
   EXPECT_EQ(download.Requests().size(), 1u);
   EXPECT_EQ(WaitForWindow(tool_.dwProcessId, "自动更新", 1), window) << "the window stays until it is closed";
   PostMessageW(window, WM_CLOSE, 0, 0);

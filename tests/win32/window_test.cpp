@@ -18,6 +18,7 @@
 #include "app/windows/tool_windows.h"
 #include "app/windows/update_window_controls.h"
 #include "platform/code_page.h"
+#include "tests/win32/browser_recorder.h"
 #include "win32/win32_toolkit.h"
 #include "win32/wide_text.h"
 
@@ -353,6 +354,24 @@ TEST_F(Win32Window, ADroppedFileFillsItsBoxUnlessTheBoxIsDisabled) {
   Pump();
   toolkit_->WaitForWorkers();
   EXPECT_EQ(toolkit_->ReadControlText(编辑框_合并_输入2), "");
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(Win32Window, TheFeedbackPageLinksToItsAddressAndAClickOpensItInTheBrowser) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qxtxt-feedback";
+  std::filesystem::create_directories(folder);
+  {
+    win32_test::BrowserRecorder browser(folder);
+    toolkit_->SetBrowserAddress(超文本浏览框1, "http://127.0.0.1:1/feedback");
+    toolkit_->SelectPage(选择夹1, 2);
+    HWND page = H(超文本浏览框1);
+    EXPECT_NE(WindowText(page).find(L"http://127.0.0.1:1/feedback"), std::wstring::npos);
+    EXPECT_EQ(SendMessageW(toolkit_->Window(), WM_SETCURSOR, WPARAM(page), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), TRUE);
+    SendMessageW(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageW(page, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    ASSERT_TRUE(browser.WaitForOpened(20));
+    EXPECT_EQ(browser.Opened(), "http://127.0.0.1:1/feedback\n");
+  }
   std::filesystem::remove_all(folder);
 }
 
