@@ -135,6 +135,13 @@ void RunJob(const JobPage& page, const BatchOptions& options, StreamedBox& outpu
   page.run(toolkit);
 }
 
+// Progress is for a person watching, and would garble output shown on the
+// same terminal.
+bool ShowsProgress(const BatchOptions& options) {
+  const bool output_shown = options.output == "-" && platform::StandardOutputIsTerminal();
+  return platform::StandardErrorIsTerminal() && !output_shown;
+}
+
 // The extraction treats every line on its own, and nothing can change its
 // settings here, so its input goes through it in blocks (InputBlocks), each
 // through a run of the job of its own, two at a time on machines with more
@@ -149,7 +156,8 @@ constexpr size_t kBlockBytes = size_t(4) << 20;
 // Threads: Work from each worker thread; Open and Stop from any.
 class BlockRunner {
  public:
-  BlockRunner(InputBlocks& blocks, const BatchOptions& options) : blocks_(blocks), options_(options) {}
+  BlockRunner(InputBlocks& blocks, const BatchOptions& options)
+      : blocks_(blocks), options_(options), counts_lines_(ShowsProgress(options)) {}
 
   void Work() {
     std::unique_lock lock(mutex_);
@@ -195,7 +203,7 @@ class BlockRunner {
   Output Run(text::Text block) const {
     StreamedBox box(OutputForm{.utf8 = options_.utf8, .lf = options_.lf});
     Output output;
-    box.SetWriteListener([&output](uint64_t lines) { output.lines = lines; });
+    if (counts_lines_) box.SetWriteListener([&output](uint64_t lines) { output.lines = lines; });
     std::vector<text::Text> input;
     input.push_back(InputBlocks::Box(std::move(block)));
     RunJob(kExtractPage, options_, box, std::move(input));
@@ -219,6 +227,7 @@ class BlockRunner {
 
   InputBlocks& blocks_;
   const BatchOptions& options_;
+  const bool counts_lines_;  // for progress
   std::mutex mutex_;
   std::condition_variable changed_;
   std::map<uint64_t, Output> done_;  // by block number, not written yet
@@ -234,13 +243,6 @@ int Close(platform::OutputFile& file, const BatchOptions& options) {
   Complain("cannot write " + (options.output == "-" ? "standard output" : Describe(options.output)) + ": " +
            std::strerror(error));
   return kFailed;
-}
-
-// Progress is for a person watching, and would garble output shown on the
-// same terminal.
-bool ShowsProgress(const BatchOptions& options) {
-  const bool output_shown = options.output == "-" && platform::StandardOutputIsTerminal();
-  return platform::StandardErrorIsTerminal() && !output_shown;
 }
 
 std::optional<platform::OutputFile> CreateOutput(const BatchOptions& options) {
