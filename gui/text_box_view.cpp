@@ -1,7 +1,6 @@
 #include "gui/text_box_view.h"
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -26,28 +25,11 @@
 namespace gui {
 namespace {
 
-constexpr size_t kCatchUpChunk = 256 << 10;  // bytes learnt per model visit
 constexpr qint64 kSliceMs = 8;            // the longest a slice of learning runs
 constexpr int kRepaintAfterMs = 4;        // when a worker held the text during a paint
 constexpr int kSlicePauseMs = 1;          // lets paint and input events in between
-constexpr size_t kIndexAtOnce = 1 << 20;  // larger edits are learnt in slices
 constexpr qsizetype kLargePaste = 1 << 20;  // characters: converted in the background
 constexpr size_t kLargeCopy = 1 << 20;       // bytes: converted in the background
-// Lines up to this length are read whole when painted; of longer ones only
-// the part in view, found by the byte-parity rule from a few bytes before it.
-constexpr size_t kShortLine = 8192;
-constexpr size_t kLookBack = 64;
-
-// Of `bytes`, which start on a character or at a byte below 0x80, the
-// character start at or just before `at`: a run of bytes of 0x80 and above
-// pairs up from its first byte, since a byte below 0x80 always ends a
-// character (a single one, or the second byte of a pair).
-size_t CharStartIn(std::string_view bytes, size_t at) {
-  size_t run = at;
-  while (run > 0 && text::IsLeadByte(bytes[run - 1])) --run;
-  return (at - run) % 2 == 0 ? at : at - 1;
-}
-
 bool IsFileDrag(const QMimeData* data) {
   if (!data->hasUrls()) return false;
   for (const QUrl& url : data->urls()) {
@@ -82,37 +64,10 @@ std::pair<std::string, std::string> AsBoxLinesInHalves(QStringView text) {
   return halves;
 }
 
-// The model's bytes [from, to) of the text of `generation`; nothing when
-// the model was replaced since, or when it is busy and `wait` is false. The
-// first chunk is kept rather than copied: a large read is mostly one chunk.
-std::optional<std::string> ReadModel(toolkit::ControlModel& model, toolkit::ControlId control, uint64_t generation,
-                                     size_t from, size_t to, bool wait) {
-  std::string bytes;
-  const size_t wanted = to - from;
-  while (from < to) {
-    std::optional<toolkit::TextChunk> chunk = model.ReadChunk(control, generation, from, to - from);
-    if (!chunk) {
-      if (!wait) return std::nullopt;
-      QThread::yieldCurrentThread();
-      continue;
-    }
-    if (chunk->generation != generation || chunk->end - chunk->bytes.size() != from) return std::nullopt;
-    if (chunk->bytes.empty()) break;
-    if (bytes.empty()) {
-      bytes = std::move(chunk->bytes);
-    } else {
-      bytes += chunk->bytes;
-    }
-    from = chunk->end;
-  }
-  bytes.resize(std::min(bytes.size(), wanted));  // chunks end between characters, maybe past `to`
-  return bytes;
-}
-
 }  // namespace
 
 TextBoxView::TextBoxView(toolkit::ControlModel& model, toolkit::ControlId control, QWidget* parent)
-    : QAbstractScrollArea(parent), model_(model), control_(control) {
+    : QAbstractScrollArea(parent), text_(model, control) {
   QFont cells;  // only the family is set: the size follows the window's
   cells.setFamilies({QStringLiteral("WenQuanYi Micro Hei Mono")});
   cells.setStyleHint(QFont::TypeWriter);
@@ -158,33 +113,14 @@ void TextBoxView::Follow() {
 }
 
 void TextBoxView::CatchUp(qint64 budget_ms) {
-  QElapsedTimer clock;
-  clock.start();
-  bool replaced = false, grew = false, appended = false;
   caught_up_ = false;
   if (pasting_) return;  // the model's text changes under the paste: learnt when it lands
-  while (budget_ms < 0 || clock.elapsed() < budget_ms) {
-    toolkit::TextChunk seen{};
-    auto learn = [&](const toolkit::TextChunk& chunk, std::string_view bytes) {
-      if (chunk.generation != generation_ || chunk.end - bytes.size() != index_.Length()) {
-        generation_ = chunk.generation;
-        index_.Clear();
-        caret_ = anchor_ = wanted_column_ = 0;
-        replaced = true;
-        reveal_caret_ = false;
-      }
-      index_.Append(bytes);
-      grew = grew || !bytes.empty();
-      seen = chunk;
-    };
-    if (!model_.VisitChunk(control_, generation_, index_.Length(), kCatchUpChunk, learn)) {
-      if (budget_ms >= 0) break;  // a worker copies the text: try again later
-      QThread::yieldCurrentThread();
-      continue;
-    }
-    appended = seen.length > seen.written;
-    caught_up_ = seen.end == seen.length;
-    if (caught_up_) break;
+  const toolkit::Learnt learnt = text_.Learn(std::chrono::milliseconds(budget_ms));
+  caught_up_ = learnt.caught_up;
+  const bool replaced = learnt.replaced, grew = learnt.grew, appended = learnt.appended;
+  if (replaced) {
+    caret_ = anchor_ = wanted_column_ = 0;
+    reveal_caret_ = false;
   }
   if (!replaced && !grew) return;
   UpdateScrollBars();
@@ -194,7 +130,7 @@ void TextBoxView::CatchUp(qint64 budget_ms) {
   }
   // Appended output grows at the caret, in view, as the user watches.
   if (grew && appended) {
-    caret_ = anchor_ = index_.Length();
+    caret_ = anchor_ = text_.Length();
     EnsureCaretVisible();
   }
   if (caught_up_ && reveal_caret_) {
@@ -204,44 +140,11 @@ void TextBoxView::CatchUp(qint64 budget_ms) {
   viewport()->update();
 }
 
-std::optional<std::string> TextBoxView::Read(size_t from, size_t to, bool wait) const {
-  return ReadModel(model_, control_, generation_, from, to, wait);
-}
-
-char TextBoxView::ByteAt(size_t offset) const {
-  std::optional<std::string> byte = Read(offset, offset + 1, true);
-  return byte && !byte->empty() ? (*byte)[0] : '\0';
-}
-
-size_t TextBoxView::CharStartAtOrBefore(size_t offset) const {
-  const size_t start = index_.Start(index_.LineOf(offset));
-  const size_t from = offset - start <= kShortLine ? start : offset - kLookBack;
-  std::optional<std::string> before = Read(from, offset, true);
-  return before ? from + CharStartIn(*before, before->size()) : offset;
-}
-
-size_t TextBoxView::NextCharStart(size_t offset) const {
-  const size_t line = index_.LineOf(offset);
-  if (offset >= index_.End(line)) return line + 1 < LineCount() ? index_.Start(line + 1) : index_.Length();
-  return std::min(index_.End(line), offset + (text::IsLeadByte(ByteAt(offset)) ? 2 : 1));
-}
-
-size_t TextBoxView::PreviousCharStart(size_t offset) const {
-  const size_t line = index_.LineOf(offset);
-  if (offset <= index_.Start(line)) return line > 0 ? index_.End(line - 1) : 0;
-  return CharStartAtOrBefore(offset - 1);
-}
-
-size_t TextBoxView::OffsetInLine(size_t line, size_t column) const {
-  const size_t start = index_.Start(line);
-  return CharStartAtOrBefore(start + std::min(column, index_.End(line) - start));
-}
-
 size_t TextBoxView::OffsetAt(QPoint point) const {
   long long line = (long long)FirstLineInView() + (point.y() < 0 ? -1 : point.y() / line_height_);
-  line = std::clamp(line, 0LL, (long long)LineCount() - 1);
+  line = std::clamp(line, 0LL, (long long)text_.LineCount() - 1);
   const qreal column = (point.x() + horizontalScrollBar()->value()) / cell_width_ + 0.5;
-  return OffsetInLine(size_t(line), size_t(std::max<qreal>(0, column)));
+  return text_.OffsetInLine(size_t(line), size_t(std::max<qreal>(0, column)));
 }
 
 size_t TextBoxView::FirstLineInView() const { return size_t(verticalScrollBar()->value()); }
@@ -250,25 +153,23 @@ std::pair<size_t, size_t> TextBoxView::Selection() const { return std::minmax(ca
 
 QString TextBoxView::PlainText() {
   CatchUpNow();
-  return ToPlatformLines(Read(0, index_.Length(), true).value_or(std::string()));
+  return ToPlatformLines(text_.Read(0, text_.Length(), true).value_or(std::string()));
 }
 
 // ---- editing ----
 
 void TextBoxView::Replace(size_t from, size_t to, std::string_view bytes) {
   if (!TakesEdits()) return;
-  if (to > index_.Length()) CatchUpNow();  // the end of a large paste not learnt yet
-  if (!model_.SpliceFromView(control_, generation_, from, to, bytes)) return;
-  if (bytes.size() <= kIndexAtOnce) {
-    index_.Replace(from, to, bytes);
-  } else {
-    index_.Truncate(from);  // learnt again from the model, in slices
+  if (to > text_.Length()) CatchUpNow();  // the end of a large paste not learnt yet
+  bool relearn = false;
+  if (!text_.Splice(from, to, bytes, &relearn)) return;
+  if (relearn) {  // learnt again from the model, in slices
     reveal_caret_ = true;
     Follow();
   }
   caret_ = anchor_ = from + bytes.size();
   if (!reveal_caret_) {
-    wanted_column_ = caret_ - index_.Start(index_.LineOf(caret_));
+    wanted_column_ = text_.ColumnOf(caret_);
     EnsureCaretVisible();
   }
   UpdateScrollBars();
@@ -286,14 +187,14 @@ void TextBoxView::InsertText(const QString& text) {
 void TextBoxView::SelectAll() {
   CatchUpNow();
   anchor_ = 0;
-  MoveCaretTo(index_.Length(), true);
+  MoveCaretTo(text_.Length(), true);
 }
 
 void TextBoxView::Copy() {
   auto [from, to] = Selection();
   if (from == to) return;
   if (to - from < kLargeCopy) {
-    std::optional<std::string> bytes = Read(from, to, true);
+    std::optional<std::string> bytes = text_.Read(from, to, true);
     if (bytes) CopyLanded(++copies_made_, ToPlatformLines(*bytes), false);
     return;
   }
@@ -306,7 +207,7 @@ void TextBoxView::Cut() {
   if (to - from < kLargeCopy) {
     Copy();
     ReplaceSelection({});
-  } else if (std::optional<std::string> bytes = Read(from, to, true)) {
+  } else if (std::optional<std::string> bytes = text_.Read(from, to, true)) {
     auto taken = std::make_shared<const std::string>(std::move(*bytes));  // taken now, as they go next
     ReplaceSelection({});
     CopyInBackground(std::move(taken));
@@ -320,10 +221,10 @@ void TextBoxView::Cut() {
 void TextBoxView::CopyInBackground(std::shared_ptr<const std::string> taken) {
   const uint64_t number = ++copies_made_;
   QPointer<TextBoxView> self(this);
-  run_in_background([self, taken, number, &model = model_, control = control_, generation = generation_,
+  run_in_background([self, taken, number, &model = text_.Model(), control = text_.Control(), generation = text_.Generation(),
                      range = Selection()] {
     std::optional<std::string> read;
-    if (!taken) read = ReadModel(model, control, generation, range.first, range.second, true);
+    if (!taken) read = toolkit::ReadGeneration(model, control, generation, range.first, range.second, true);
     std::optional<QString> text;
     if (taken || read) text = ToPlatformLines(taken ? *taken : *read);  // else a program write came first
     QMetaObject::invokeMethod(
@@ -362,10 +263,10 @@ void TextBoxView::Paste() {
 // offsets the paste was given stay those of the model's text.
 void TextBoxView::PasteLarge(const QString& text) {
   if (!TakesEdits()) return;
-  if (Selection().second > index_.Length()) CatchUpNow();
+  if (Selection().second > text_.Length()) CatchUpNow();
   pasting_ = true;
   QPointer<TextBoxView> self(this);
-  run_in_background([self, text, &model = model_, control = control_, generation = generation_,
+  run_in_background([self, text, &model = text_.Model(), control = text_.Control(), generation = text_.Generation(),
                      range = Selection()] {
     const std::pair<std::string, std::string> halves = AsBoxLinesInHalves(text);
     const std::string_view lines[] = {halves.first, halves.second};
@@ -381,7 +282,7 @@ void TextBoxView::PasteLarge(const QString& text) {
 void TextBoxView::PasteLanded(size_t from, size_t length) {
   pasting_ = false;
   if (length != std::string::npos) {  // else a program write came first and won
-    index_.Truncate(from);
+    text_.Forget(from);
     caret_ = anchor_ = from + length;
     reveal_caret_ = true;
     edited();
@@ -390,7 +291,7 @@ void TextBoxView::PasteLanded(size_t from, size_t length) {
 }
 
 void TextBoxView::MoveCaretTo(size_t offset, bool keep_anchor) {
-  caret_ = std::min(offset, index_.Length());
+  caret_ = std::min(offset, text_.Length());
   if (!keep_anchor) anchor_ = caret_;
   EnsureCaretVisible();
   viewport()->update();
@@ -406,9 +307,9 @@ void TextBoxView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter:
       return ReplaceSelection(text::kLineEnd);
     case Qt::Key_Backspace:
-      return Replace(from == to ? PreviousCharStart(from) : from, to, {});
+      return Replace(from == to ? text_.PreviousCharStart(from) : from, to, {});
     case Qt::Key_Delete:
-      return Replace(from, from == to ? NextCharStart(to) : to, {});
+      return Replace(from, from == to ? text_.NextCharStart(to) : to, {});
     default:
       break;
   }
@@ -430,36 +331,36 @@ bool TextBoxView::HandleCommandKey(QKeyEvent* event) {
 }
 
 bool TextBoxView::HandleMoveKey(QKeyEvent* event) {
-  const size_t line = index_.LineOf(caret_);
-  const size_t last_line = LineCount() - 1, page = size_t(RowsInView());
-  auto to_line = [&](size_t target) { return OffsetInLine(target, wanted_column_); };
+  const size_t line = text_.LineOf(caret_);
+  const size_t last_line = text_.LineCount() - 1, page = size_t(RowsInView());
+  auto to_line = [&](size_t target) { return text_.OffsetInLine(target, wanted_column_); };
   struct Move {
     QKeySequence::StandardKey move, select;
     std::function<size_t()> target;
     bool keeps_column;
   };
   const Move moves[] = {
-      {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, [&] { return NextCharStart(caret_); }, false},
+      {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, [&] { return text_.NextCharStart(caret_); }, false},
       {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar,
-       [&] { return PreviousCharStart(caret_); }, false},
+       [&] { return text_.PreviousCharStart(caret_); }, false},
       {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine,
-       [&] { return line < last_line ? to_line(line + 1) : index_.Length(); }, true},
+       [&] { return line < last_line ? to_line(line + 1) : text_.Length(); }, true},
       {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine,
        [&] { return line > 0 ? to_line(line - 1) : 0; }, true},
       {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage,
        [&] { return to_line(std::min(last_line, line + page)); }, true},
       {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage,
        [&] { return to_line(line > page ? line - page : 0); }, true},
-      {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, [&] { return index_.Start(line); }, false},
-      {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, [&] { return index_.End(line); }, false},
+      {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, [&] { return text_.Index().Start(line); }, false},
+      {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, [&] { return text_.Index().End(line); }, false},
       {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, [] { return size_t{0}; }, false},
-      {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, [&] { return index_.Length(); }, false},
+      {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, [&] { return text_.Length(); }, false},
   };
   for (const Move& move : moves) {
     const bool select = event->matches(move.select);
     if (!select && !event->matches(move.move)) continue;
     MoveCaretTo(move.target(), select);
-    if (!move.keeps_column) wanted_column_ = caret_ - index_.Start(index_.LineOf(caret_));
+    if (!move.keeps_column) wanted_column_ = text_.ColumnOf(caret_);
     return true;
   }
   return false;
@@ -484,7 +385,7 @@ QVariant TextBoxView::inputMethodQuery(Qt::InputMethodQuery query) const {
 void TextBoxView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
   MoveCaretTo(OffsetAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
-  wanted_column_ = caret_ - index_.Start(index_.LineOf(caret_));
+  wanted_column_ = text_.ColumnOf(caret_);
 }
 
 void TextBoxView::mouseMoveEvent(QMouseEvent* event) {
@@ -545,28 +446,28 @@ int TextBoxView::RowsInView() const { return std::max(1, viewport()->height() / 
 void TextBoxView::UpdateScrollBars() {
   const int rows = RowsInView();
   verticalScrollBar()->setPageStep(rows);
-  verticalScrollBar()->setRange(0, int(std::clamp<long long>((long long)LineCount() - rows, 0, INT_MAX)));
-  const long long width = (long long)(qreal(index_.LongestLine() + 1) * cell_width_);
+  verticalScrollBar()->setRange(0, int(std::clamp<long long>((long long)text_.LineCount() - rows, 0, INT_MAX)));
+  const long long width = (long long)(qreal(text_.Index().LongestLine() + 1) * cell_width_);
   horizontalScrollBar()->setPageStep(viewport()->width());
   horizontalScrollBar()->setRange(0, int(std::clamp<long long>(width - viewport()->width(), 0, INT_MAX)));
 }
 
 void TextBoxView::EnsureCaretVisible() {
   UpdateScrollBars();
-  const size_t line = index_.LineOf(std::min(caret_, index_.Length()));
+  const size_t line = text_.LineOf(std::min(caret_, text_.Length()));
   QScrollBar* vertical = verticalScrollBar();
   const size_t rows = size_t(RowsInView()), first = FirstLineInView();
   if (line < first) vertical->setValue(int(line));
   else if (line >= first + rows) vertical->setValue(int(line - rows + 1));
   QScrollBar* horizontal = horizontalScrollBar();
-  const long long x = (long long)(qreal(caret_ - index_.Start(line)) * cell_width_), width = viewport()->width();
+  const long long x = (long long)(qreal(caret_ - text_.Index().Start(line)) * cell_width_), width = viewport()->width();
   if (x < horizontal->value()) horizontal->setValue(int(std::max(0LL, x - width / 4)));
   else if (x + 2 > horizontal->value() + width) horizontal->setValue(int(std::min<long long>(x + width / 4, INT_MAX)));
 }
 
 QRect TextBoxView::CaretRect() const {
-  const size_t caret = std::min(caret_, index_.Length()), line = index_.LineOf(caret);
-  const long long x = (long long)XOf(caret - index_.Start(line));
+  const size_t caret = std::min(caret_, text_.Length()), line = text_.LineOf(caret);
+  const long long x = (long long)XOf(caret - text_.Index().Start(line));
   const long long y = ((long long)line - (long long)FirstLineInView()) * line_height_;
   return QRect(int(std::clamp<long long>(x, -1, INT_MAX / 2)), int(std::clamp<long long>(y, -line_height_, INT_MAX / 2)),
                1, line_height_);
@@ -584,7 +485,7 @@ void TextBoxView::paintEvent(QPaintEvent*) {
   const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
   painter.fillRect(viewport()->rect(), palette().color(group, QPalette::Base));
   const size_t first = FirstLineInView();
-  for (size_t row = 0; row <= size_t(RowsInView()) && first + row < LineCount(); ++row) {
+  for (size_t row = 0; row <= size_t(RowsInView()) && first + row < text_.LineCount(); ++row) {
     PaintLine(painter, first + row, int(row) * line_height_);
   }
   if (hasFocus() && isEnabled()) painter.fillRect(CaretRect(), palette().color(group, QPalette::Text));
@@ -594,19 +495,15 @@ qreal TextBoxView::XOf(size_t column) const { return qreal(column) * cell_width_
 
 void TextBoxView::PaintLine(QPainter& painter, size_t line, int top) {
   const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
-  const size_t start = index_.Start(line), end = index_.End(line);
+  const size_t start = text_.Index().Start(line), end = text_.Index().End(line);
   const size_t first_column = size_t(horizontalScrollBar()->value() / cell_width_);
   const size_t columns = size_t(viewport()->width() / cell_width_) + 2;
-  const size_t from = start + std::min(first_column, end - start), to = std::min(end, from + columns);
-  const size_t read_from = from - start <= kShortLine ? start : from - kLookBack;
-  std::optional<std::string> bytes = Read(read_from, to, false);
-  if (!bytes) {  // a worker copies the text right now: paint again shortly
+  std::optional<toolkit::LinePiece> piece = text_.LineInView(line, first_column, columns, false);
+  if (!piece) {  // a worker copies the text right now: paint again shortly
     QTimer::singleShot(kRepaintAfterMs, viewport(), qOverload<>(&QWidget::update));
     return;
   }
-  const size_t shown_from = CharStartIn(*bytes, std::min(from - read_from, bytes->size()));
-  const QGlyphRun glyphs = GlyphsOnCells(std::string_view(*bytes).substr(shown_from),
-                                         QPointF(XOf(read_from + shown_from - start), top + ascent_));
+  const QGlyphRun glyphs = GlyphsOnCells(piece->bytes, QPointF(XOf(piece->column), top + ascent_));
   painter.setPen(palette().color(group, QPalette::Text));
   painter.drawGlyphRun(QPointF(), glyphs);
   auto [selection_from, selection_to] = Selection();

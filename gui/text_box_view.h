@@ -1,7 +1,7 @@
 // The widget of a multi-line edit box: shows a text of any size at once.
 //
 // The control model stays the truth and the view keeps no copy of the text:
-// it keeps an index of where the lines start (LineIndex) and, when it
+// it keeps an index of where the lines start (BoxText) and, when it
 // paints, reads from the model only the bytes of the lines in view, and of a
 // very long line only the part in view. Learning a text of 175 MB takes a
 // few tenths of a second, done in slices of a few milliseconds so the event
@@ -31,8 +31,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/toolkit/control_model.h"
-#include "app/toolkit/line_index.h"
+#include "app/toolkit/box_text.h"
 
 namespace gui {
 
@@ -59,7 +58,7 @@ class TextBoxView : public QAbstractScrollArea {
   // Whether the view shows the model's whole text.
   bool CaughtUp() const { return caught_up_ && !slice_scheduled_; }
 
-  size_t LineCount() const { return index_.LineCount(); }
+  size_t LineCount() const { return text_.LineCount(); }
   size_t FirstLineInView() const;
   size_t Caret() const { return caret_; }
   // The selected bytes' range, [first, second).
@@ -98,15 +97,7 @@ class TextBoxView : public QAbstractScrollArea {
   // Learns the model's text for about `budget_ms` (all of it when negative).
   void CatchUp(qint64 budget_ms);
   void CatchUpSlice();
-  // The model's bytes [from, to) of the text the index describes; nothing
-  // when the model was replaced since, or when it is busy and `wait` is false.
-  std::optional<std::string> Read(size_t from, size_t to, bool wait) const;
-  char ByteAt(size_t offset) const;
-  size_t CharStartAtOrBefore(size_t offset) const;
-  size_t NextCharStart(size_t offset) const;
-  size_t PreviousCharStart(size_t offset) const;
   size_t OffsetAt(QPoint point) const;
-  size_t OffsetInLine(size_t line, size_t column) const;
 
   void Replace(size_t from, size_t to, std::string_view bytes);
   void ReplaceSelection(std::string_view bytes) { Replace(Selection().first, Selection().second, bytes); }
@@ -127,10 +118,7 @@ class TextBoxView : public QAbstractScrollArea {
   void PaintLine(QPainter& painter, size_t line, int top);
   QGlyphRun GlyphsOnCells(std::string_view bytes, QPointF origin) const;
 
-  toolkit::ControlModel& model_;
-  const toolkit::ControlId control_;
-  toolkit::LineIndex index_;
-  uint64_t generation_ = ~uint64_t{0};  // of the model's text the index describes
+  toolkit::BoxText text_;  // the model's text as far as learnt, and its lines
   bool caught_up_ = false;
   bool slice_scheduled_ = false;
   bool reveal_caret_ = false;  // once caught up: a large paste ends past what was indexed

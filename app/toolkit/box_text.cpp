@@ -71,24 +71,32 @@ Learnt BoxText::Learn(std::chrono::milliseconds budget) {
   return learnt;
 }
 
-std::optional<std::string> BoxText::Read(size_t from, size_t to, bool wait) const {
+std::optional<std::string> ReadGeneration(ControlModel& model, ControlId control, uint64_t generation,
+                                          size_t from, size_t to, bool wait) {
   std::string bytes;
   const size_t wanted = to - from;
-  bytes.reserve(wanted);
   while (from < to) {
-    std::optional<TextChunk> chunk = model_.ReadChunk(control_, generation_, from, to - from);
+    std::optional<TextChunk> chunk = model.ReadChunk(control, generation, from, to - from);
     if (!chunk) {
       if (!wait) return std::nullopt;
       std::this_thread::yield();
       continue;
     }
-    if (chunk->generation != generation_ || chunk->end - chunk->bytes.size() != from) return std::nullopt;
+    if (chunk->generation != generation || chunk->end - chunk->bytes.size() != from) return std::nullopt;
     if (chunk->bytes.empty()) break;
-    bytes += chunk->bytes;
+    if (bytes.empty()) {
+      bytes = std::move(chunk->bytes);  // a large read is mostly one chunk: kept, not copied
+    } else {
+      bytes += chunk->bytes;
+    }
     from = chunk->end;
   }
   bytes.resize(std::min(bytes.size(), wanted));  // chunks end between characters, maybe past `to`
   return bytes;
+}
+
+std::optional<std::string> BoxText::Read(size_t from, size_t to, bool wait) const {
+  return ReadGeneration(model_, control_, generation_, from, to, wait);
 }
 
 std::optional<LinePiece> BoxText::LineInView(size_t line, size_t first_column, size_t columns, bool wait) const {

@@ -42,6 +42,12 @@ struct CellText {
 };
 CellText CharactersOnCells(std::string_view bytes);
 
+// The bytes [from, to) of `control`'s text of `generation` in `model`;
+// nothing when the model was replaced since, or when a worker copies it and
+// `wait` is false. Any thread may call it (a view's worker reads with it).
+std::optional<std::string> ReadGeneration(ControlModel& model, ControlId control, uint64_t generation,
+                                          size_t from, size_t to, bool wait);
+
 // What Learn did.
 struct Learnt {
   bool replaced = false;  // the model's text was replaced: the index starts again
