@@ -21,7 +21,22 @@ size_t PeakResidentBytes() {
   return 0;
 }
 
+namespace {
+
+// GNU time, when the machine has it: a child's own peak memory is read
+// through it, because a forked child's peak counts the pages it shares with
+// this process until it runs its program, so the figure would never fall
+// below this benchmark's own size. time's own process is small.
+constexpr const char* kTimeProgram = "/usr/bin/time";
+
+}  // namespace
+
 ChildRun RunChild(const std::vector<std::string>& argv, bool quiet, const std::string& errors) {
+  char peak_file[] = "/tmp/qxtxt-bench-peak-XXXXXX";
+  const int peak_fd = mkstemp(peak_file);
+  std::vector<std::string> run = argv;
+  const bool timed = peak_fd >= 0 && access(kTimeProgram, X_OK) == 0;
+  if (timed) run.insert(run.begin(), {kTimeProgram, "-q", "-f", "%M", "-o", peak_file});
   std::fflush(stdout);
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
@@ -29,7 +44,7 @@ ChildRun RunChild(const std::vector<std::string>& argv, bool quiet, const std::s
     if (quiet) dup2(open("/dev/null", O_WRONLY), 1);
     if (!errors.empty()) dup2(open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
     std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : run) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
@@ -37,7 +52,18 @@ ChildRun RunChild(const std::vector<std::string>& argv, bool quiet, const std::s
   int status = 0;
   struct rusage usage {};
   wait4(pid, &status, 0, &usage);
-  return {SecondsSince(start), size_t(usage.ru_maxrss) * 1024, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  const double seconds = SecondsSince(start);
+  size_t peak = size_t(usage.ru_maxrss) * 1024;
+  if (timed) {
+    std::ifstream reported(peak_file);
+    size_t kilobytes = 0;
+    if (reported >> kilobytes) peak = kilobytes * 1024;
+  }
+  if (peak_fd >= 0) {
+    close(peak_fd);
+    unlink(peak_file);
+  }
+  return {seconds, peak, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 uint64_t CountInstructions(const std::vector<std::string>& argv, const std::string& function) {

@@ -26,7 +26,8 @@ MergeInputs MakeMergeInputs(size_t lines, uint64_t seed);
 // The process's peak resident memory so far, in bytes.
 size_t PeakResidentBytes();
 
-// Runs `argv` and waits for it; its standard output goes to /dev/null when
+// Runs `argv` and waits for it (through GNU time where it is installed, for
+// the child's own peak memory); its standard output goes to /dev/null when
 // `quiet`, else to ours; its standard error to the file `errors` when given.
 struct ChildRun {
   double seconds;
