@@ -101,13 +101,6 @@ QtToolkit::~QtToolkit() {
   }
 }
 
-template <typename Visit>
-void QtToolkit::ForEachControl(Visit visit) {
-  for (size_t w = 0; w < widgets_.size(); ++w) {
-    for (size_t i = 0; i < widgets_[w].size(); ++i) visit(ControlId{WindowId(w), uint16_t(i)});
-  }
-}
-
 QWidget* QtToolkit::Window(WindowId window) const { return widgets_[size_t(window)][0]; }
 
 QWidget* QtToolkit::Widget(ControlId control) const { return widgets_[size_t(control.window)][control.index]; }

@@ -65,9 +65,6 @@ class QtToolkit : public QObject, public toolkit::InMemoryToolkit, private toolk
   void Apply(toolkit::ControlId control);
   void RunOnUiThread(const std::function<void()>& work);
   void PostToUiThread(std::function<void()> work);
-  // Every control of every window.
-  template <typename Visit>
-  void ForEachControl(Visit visit);
 
   std::vector<std::vector<QPointer<QWidget>>> widgets_;  // [window][control]
   std::atomic<bool> sync_scheduled_{false};

@@ -139,13 +139,6 @@ Win32Toolkit::~Win32Toolkit() {
   CoUninitialize();
 }
 
-template <typename Visit>
-void Win32Toolkit::ForEachControl(Visit visit) const {
-  for (size_t w = 0; w < controls_.size(); ++w) {
-    for (size_t i = 0; i < controls_[w].size(); ++i) visit(ControlId{WindowId(w), uint16_t(i)});
-  }
-}
-
 Win32Toolkit::Control& Win32Toolkit::Of(ControlId control) const { return *controls_[size_t(control.window)][control.index]; }
 
 HWND Win32Toolkit::Window(WindowId window) const { return controls_[size_t(window)][0]->handle; }

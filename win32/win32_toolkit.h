@@ -97,8 +97,6 @@ class Win32Toolkit : public toolkit::InMemoryToolkit, private toolkit::ModelView
   void RunOnUiThread(const std::function<void()>& work);
   Control* Find(HWND child);
   Control& Of(toolkit::ControlId control) const;
-  template <typename Visit>
-  void ForEachControl(Visit visit) const;
 
   DWORD ui_thread_;
   HWND dispatcher_ = nullptr;

@@ -92,6 +92,14 @@ class InMemoryToolkit : public Toolkit {
  protected:
   ControlModel& ModelOf(ControlId control) { return Model(control.window); }
   size_t WindowCount() const { return models_.size(); }
+  // Calls `visit` with every control of every window, in table order.
+  template <typename Visit>
+  void ForEachControl(Visit visit) const {
+    for (size_t w = 0; w < models_.size(); ++w) {
+      const size_t count = models_[w]->Spec().controls.size();
+      for (size_t i = 0; i < count; ++i) visit(ControlId{WindowId(w), uint16_t(i)});
+    }
+  }
 
  private:
   void WorkerEnded();
