@@ -1,5 +1,6 @@
 // UTF-8 text as the wide strings the Windows API takes (UTF-16 in wchar_t),
-// for the *_win.cpp files of platform/ only. Pure function, any thread.
+// for Windows code only (platform's *_win.cpp files, the Win32 toolkit and
+// its tests). Pure function, any thread.
 #pragma once
 
 #include <string>

@@ -16,8 +16,6 @@ std::wstring ToWide(std::string_view cp936) { return FromU16(platform::Cp936ToUt
 
 text::Text FromWide(std::wstring_view wide) { return platform::Utf16ToCp936(ToU16(wide)); }
 
-std::wstring Utf8ToWide(std::string_view utf8) { return FromU16(platform::Utf8ToUtf16(utf8)); }
-
 std::u16string ToU16(std::wstring_view wide) { return std::u16string(wide.begin(), wide.end()); }
 
 }  // namespace win32

@@ -13,8 +13,6 @@ namespace win32 {
 
 std::wstring ToWide(std::string_view cp936);
 text::Text FromWide(std::wstring_view wide);
-// UTF-8 (source texts, paths) to a wide string.
-std::wstring Utf8ToWide(std::string_view utf8);
 std::u16string ToU16(std::wstring_view wide);
 
 }  // namespace win32

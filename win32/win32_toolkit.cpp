@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "platform/code_page.h"
+#include "platform/wide_text_win.h"
 #include "win32/clipboard.h"
 #include "win32/wide_text.h"
 
@@ -33,7 +34,7 @@ constexpr wchar_t kCellFontFace[] = L"NSimSun";
 constexpr COLORREF kLinkColour = RGB(0, 0, 255), kStatusColour = RGB(0, 128, 0);
 
 std::wstring Caption(const ControlSpec& spec) {
-  return Utf8ToWide(std::string_view(reinterpret_cast<const char*>(spec.text.data()), spec.text.size()));
+  return platform::Wide(std::string_view(reinterpret_cast<const char*>(spec.text.data()), spec.text.size()));
 }
 
 HFONT MakeFont(const wchar_t* face, bool underlined) {
@@ -563,7 +564,7 @@ void Win32Toolkit::SetBrowserAddress(ControlId web_view, std::string_view addres
   const std::string page(address);
   RunOnUiThread([this, web_view, &page] {
     Of(web_view).address = page;
-    const std::wstring label = page.empty() ? std::wstring() : Utf8ToWide("帮助反馈页（点击在浏览器中打开）：\r\n") + ToWide(page);
+    const std::wstring label = page.empty() ? std::wstring() : platform::Wide("帮助反馈页（点击在浏览器中打开）：\r\n") + ToWide(page);
     SetWindowTextW(Handle(web_view), label.c_str());
   });
 }

@@ -27,8 +27,9 @@
 #include "app/windows/main_window_controls.h"
 #include "app/windows/tool_windows.h"
 #include "bench/support/bench_support.h"
-#include "win32/win32_toolkit.h"
+#include "platform/wide_text_win.h"
 #include "win32/wide_text.h"
+#include "win32/win32_toolkit.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ void MeasureBox(size_t lines) {
   }, [&] { return painted(input); }));
   for (int column : {5, 7}) toolkit.SetTicked(toolkit.FindControlByTag(kWindow, column).control, true);
   HWND status = toolkit.Handle(透明标签2);
-  const std::wstring done = win32::Utf8ToWide("处理完成");
+  const std::wstring done = platform::Wide("处理完成");
   Report("job", lines, RunUntil([&] { SendMessageW(toolkit.Handle(按钮4), BM_CLICK, 0, 0); },
                                 [&] { return StatusText(status) == done && painted(*toolkit.Box(编辑框_提取_输出)); }));
   const size_t held = toolkit.ReadControlText(编辑框_提取_输入).size() + toolkit.ReadControlText(编辑框_提取_输出).size();

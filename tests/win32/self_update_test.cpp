@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/wide_text_win.h"
 #include "tests/cloud/cloud_service.h"
 #include "tests/http/test_server.h"
 #include "tests/win32/browser_recorder.h"
@@ -59,7 +60,7 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM context) {
 // A visible window of process `process` titled `title` (UTF-8), or nullptr
 // when none appears within `seconds`.
 HWND WaitForWindow(DWORD process, const std::string& title, int seconds) {
-  WindowSearch search{process, win32::Utf8ToWide(title)};
+  WindowSearch search{process, platform::Wide(title)};
   for (int i = 0; i < seconds * 20; ++i) {
     EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
     if (search.found) return search.found;

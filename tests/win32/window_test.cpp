@@ -18,9 +18,10 @@
 #include "app/windows/tool_windows.h"
 #include "app/windows/update_window_controls.h"
 #include "platform/code_page.h"
+#include "platform/wide_text_win.h"
 #include "tests/win32/browser_recorder.h"
-#include "win32/win32_toolkit.h"
 #include "win32/wide_text.h"
+#include "win32/win32_toolkit.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ using toolkit::ControlSpec;
 using toolkit::WindowId;
 
 std::wstring Wide(std::u8string_view utf8) {
-  return win32::Utf8ToWide(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
+  return platform::Wide(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
 }
 
 std::wstring WindowText(HWND window) {
