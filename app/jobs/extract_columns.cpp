@@ -16,19 +16,19 @@ void ExtractColumns(toolkit::Toolkit& toolkit) {
   const text::Text source = toolkit.ReadControlText(编辑框_提取_输入);
   text::Pieces fields;
   toolkit::ControlTextCopy old_separator;
-  SeparatedAppender separated(toolkit, 编辑框_提取_输出, 编辑框_提取_分隔符新);
+  OutputLine output(toolkit, 编辑框_提取_输出, 编辑框_提取_分隔符新);
   const ColumnBoxes columns = FindColumnBoxes(toolkit, 1);
   for (std::string_view line : text::LinesOf(source)) {
     text::SplitInto(line, toolkit.ReadControlTextAgain(编辑框_提取_分隔符旧, old_separator), fields, kColumns);
     for (size_t n = 1; n <= fields.size(); ++n) {
       if (!toolkit.IsTicked(columns[n - 1])) continue;
       if (n == 1) {
-        toolkit.AppendEditText(编辑框_提取_输出, fields[0]);
+        output.Add(fields[0]);
       } else {
-        separated.Append(fields[n - 1]);
+        output.AddSeparated(fields[n - 1]);
       }
     }
-    toolkit.AppendEditText(编辑框_提取_输出, text::kLineEnd);
+    output.End();
   }
 
   SetControlsEnabled(toolkit, own_controls, true);

@@ -23,10 +23,10 @@ void SetControlsEnabled(toolkit::Toolkit& toolkit, std::initializer_list<toolkit
   for (auto control : controls) toolkit.SetControlEnabled(control, enabled);
 }
 
-void SeparatedAppender::Append(std::string_view field) {
-  piece_ = toolkit_.ReadControlTextAgain(separator_box_, separator_);
-  piece_.append(field);
-  toolkit_.AppendEditText(output_, piece_);
+void OutputLine::End() {
+  line_.append(text::kLineEnd);
+  toolkit_.AppendEditText(output_, line_);
+  line_.clear();
 }
 
 }  // namespace jobs

@@ -1,7 +1,7 @@
 // What the two text jobs share.
 //
-// Threads: any thread; a SeparatedAppender belongs to the thread that makes
-// it. Texts are code page 936.
+// Threads: any thread; an OutputLine belongs to the thread that makes it.
+// Texts are code page 936.
 #pragma once
 
 #include <array>
@@ -30,20 +30,29 @@ const text::Text& DoneText();
 void SetControlsEnabled(toolkit::Toolkit& toolkit, std::initializer_list<toolkit::ControlId> controls,
                         bool enabled);
 
-// Appends fields to a job's output box, each as one piece with the new
-// separator in front, the separator read from its box for every field.
-class SeparatedAppender {
+// One line of a job's output, gathered as the job goes and appended to the
+// output box in one step when it ends: a line costs one append, however many
+// fields it has. Every field but the first one a line writes goes with the
+// new separator in front, read from its box for every such field; the box
+// ends up holding what appending piece by piece would give.
+class OutputLine {
  public:
-  SeparatedAppender(toolkit::Toolkit& toolkit, toolkit::ControlId output, toolkit::ControlId separator_box)
+  OutputLine(toolkit::Toolkit& toolkit, toolkit::ControlId output, toolkit::ControlId separator_box)
       : toolkit_(toolkit), output_(output), separator_box_(separator_box) {}
 
-  void Append(std::string_view field);
+  void Add(std::string_view piece) { line_.append(piece); }
+  void AddSeparated(std::string_view field) {
+    line_.append(toolkit_.ReadControlTextAgain(separator_box_, separator_));
+    line_.append(field);
+  }
+  // Ends the line with CR LF and appends it.
+  void End();
 
  private:
   toolkit::Toolkit& toolkit_;
   const toolkit::ControlId output_, separator_box_;
   toolkit::ControlTextCopy separator_;
-  text::Text piece_;
+  text::Text line_;
 };
 
 }  // namespace jobs

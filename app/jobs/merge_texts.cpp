@@ -60,14 +60,14 @@ class Merge {
     for (size_t n = 1; n <= fields1_.size(); ++n) {
       if (!toolkit_.IsTicked(columns1_[n - 1])) continue;
       if (n == 1) {
-        toolkit_.AppendEditText(编辑框_合并_输出1, fields1_[0]);
+        output_.Add(fields1_[0]);
         if (toolkit_.IsTicked(单选框2)) AppendPartnerColumns(fields1_[0]);
       } else {
-        separated_.Append(fields1_[n - 1]);
+        output_.AddSeparated(fields1_[n - 1]);
       }
     }
     if (toolkit_.IsTicked(单选框1) && !fields1_.empty()) AppendPartnerColumns(fields1_[0]);
-    toolkit_.AppendEditText(编辑框_合并_输出1, text::kLineEnd);
+    output_.End();
   }
 
   void AppendPartnerColumns(std::string_view key) {
@@ -76,7 +76,7 @@ class Merge {
     if (partner.empty()) return;
     text::SplitInto(partner, OldSeparator(), fields2_, kColumns);
     for (size_t m = 2; m <= fields2_.size(); ++m) {
-      if (toolkit_.IsTicked(columns2_[m - 1])) separated_.Append(fields2_[m - 1]);
+      if (toolkit_.IsTicked(columns2_[m - 1])) output_.AddSeparated(fields2_[m - 1]);
     }
   }
 
@@ -87,7 +87,7 @@ class Merge {
   hashtable::TextHashTable table_;
   text::Pieces fields1_, fields2_;
   toolkit::ControlTextCopy old_separator_;
-  SeparatedAppender separated_{toolkit_, 编辑框_合并_输出1, 编辑框_提取_分隔符新1};
+  OutputLine output_{toolkit_, 编辑框_合并_输出1, 编辑框_提取_分隔符新1};
   const ColumnBoxes columns1_ = FindColumnBoxes(toolkit_, 11), columns2_ = FindColumnBoxes(toolkit_, 21);
 };
 
