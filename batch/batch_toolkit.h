@@ -5,7 +5,7 @@
 // would show. Two departures from the window keep memory near the size of
 // the input:
 //  - An input box's text is handed over to the job when the job reads it:
-//    the first ReadControlText of a box given by HandOver moves the text out
+//    the first read of a box given by HandOver moves the text out
 //    and leaves the box empty, instead of keeping a second copy. The jobs
 //    read each input box exactly once.
 //  - Whatever is written or appended to the output box goes to a StreamedBox
@@ -35,6 +35,9 @@ class BatchToolkit : public toolkit::InMemoryToolkit {
   void HandOver(toolkit::ControlId box, text::Text text);
 
   text::Text ReadControlText(toolkit::ControlId control) override;
+  toolkit::SharedText ReadControlTextShared(toolkit::ControlId control) override {
+    return toolkit::SharedText(ReadControlText(control));
+  }
   void WriteControlText(toolkit::ControlId control, std::string_view text) override;
   void AppendEditText(toolkit::ControlId control, std::string_view text) override;
 

@@ -13,12 +13,12 @@ void ExtractColumns(toolkit::Toolkit& toolkit) {
   toolkit.WriteControlText(编辑框_提取_输出, "");
   toolkit.WriteControlText(透明标签2, "");
 
-  const text::Text source = toolkit.ReadControlText(编辑框_提取_输入);
+  const toolkit::SharedText source = toolkit.ReadControlTextShared(编辑框_提取_输入);
   text::Pieces fields;
   toolkit::ControlTextCopy old_separator;
   OutputLine output(toolkit, 编辑框_提取_输出, 编辑框_提取_分隔符新);
   const ColumnBoxes columns = FindColumnBoxes(toolkit, 1);
-  for (std::string_view line : text::LinesOf(source)) {
+  for (std::string_view line : toolkit::LinesOf(source)) {
     text::SplitInto(line, toolkit.ReadControlTextAgain(编辑框_提取_分隔符旧, old_separator), fields, kColumns);
     for (size_t n = 1; n <= fields.size(); ++n) {
       if (!toolkit.IsTicked(columns[n - 1])) continue;

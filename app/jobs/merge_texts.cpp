@@ -29,9 +29,9 @@ class Merge {
 
     // Lines are taken one at a time as the loops go: a text of a million lines
     // needs no array of them.
-    const text::Text text1 = toolkit_.ReadControlText(编辑框_合并_输入1);
+    const toolkit::SharedText text1 = toolkit_.ReadControlTextShared(编辑框_合并_输入1);
     BuildTable();
-    for (std::string_view line : text::LinesOf(text1)) WriteLine(line);
+    for (std::string_view line : toolkit::LinesOf(text1)) WriteLine(line);
 
     SetControlsEnabled(toolkit_, own_controls, true);
     toolkit_.WriteControlText(透明标签9, DoneText());

@@ -256,6 +256,8 @@ Pieces Split(std::string_view text, std::string_view separator) {
 
 Pieces SplitLines(std::string_view text) { return Split(text, kLineEnd); }
 
+size_t FindLineEnd(std::string_view text, size_t from) { return FindExact(text, from, kLineEnd); }
+
 PieceRange::Iterator::Iterator(std::string_view text, std::string_view separator, bool done)
     : rest_(text), separator_(separator), done_(done || text.empty()) {
   if (!done_) ++*this;

@@ -29,8 +29,9 @@ using Pieces = std::vector<std::string_view>;
 inline constexpr std::string_view kLineEnd = "\r\n";
 
 inline bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-// Whether the byte at `i` (< text.size()) starts a character: every byte
-// below 0x80 ends one, so the run of lead-range bytes in front of it decides.
+// Whether the byte at `i` starts a character (at text.size(): whether the
+// next byte would): every byte below 0x80 ends one, so the run of lead-range
+// bytes in front of it decides.
 bool IsCharacterStart(std::string_view text, size_t i);
 
 int Length(std::string_view text);
@@ -78,6 +79,9 @@ class PieceRange {
   std::string_view text_, separator_;
 };
 inline PieceRange LinesOf(std::string_view text) { return PieceRange(text, kLineEnd); }
+// The index of the first line end (CR LF) at a character start at or after
+// `from`, itself a character start (or the size); npos when there is none.
+size_t FindLineEnd(std::string_view text, size_t from);
 
 int Find(std::string_view text, std::string_view search, int start = 1);
 int FindCaseInsensitive(std::string_view text, std::string_view search, int start = 1);

@@ -12,14 +12,31 @@ void BlockText::Clear() {
   size_ = 0;
 }
 
-// The last block, or a new one when it is full: reserved with room for the
-// pieces that overshoot it, so that filling it never copies it.
+namespace {
+
+// Reserved with room for the pieces that overshoot a block, so that filling
+// it never copies it.
+std::shared_ptr<std::string> NewBlock(std::string_view bytes = {}) {
+  auto block = std::make_shared<std::string>();
+  block->reserve(std::max(bytes.size(), BlockText::kBlockBytes + BlockText::kBlockBytes / 8));
+  block->append(bytes);
+  return block;
+}
+
+}  // namespace
+
+std::string& BlockText::Unshare(size_t i) {
+  blocks_[i] = NewBlock(*blocks_[i]);
+  return *blocks_[i];
+}
+
+// The last block, or a new one when it is full.
 std::string& BlockText::LastBlockWithRoom() {
-  if (blocks_.empty() || blocks_.back().size() >= kBlockBytes) {
-    blocks_.emplace_back().reserve(kBlockBytes + kBlockBytes / 8);
+  if (blocks_.empty() || blocks_.back()->size() >= kBlockBytes) {
+    blocks_.push_back(NewBlock());
     ends_.push_back(size_);
   }
-  return blocks_.back();
+  return Mutable(blocks_.size() - 1);
 }
 
 void BlockText::Append(std::string_view piece) {
@@ -59,18 +76,18 @@ size_t BlockText::SplitAt(size_t offset) {
   if (offset >= size_) return blocks_.size();
   const size_t block = BlockOf(offset), start = StartOf(block);
   if (offset == start) return block;
-  std::string tail = blocks_[block].substr(offset - start);
-  blocks_[block].resize(offset - start);
+  auto tail = std::make_shared<std::string>(blocks_[block]->substr(offset - start));
+  Mutable(block).resize(offset - start);
   blocks_.insert(blocks_.begin() + ptrdiff_t(block) + 1, std::move(tail));
   ends_.insert(ends_.begin() + ptrdiff_t(block), offset);
   return block + 1;
 }
 
 void BlockText::Recount() {
-  std::erase_if(blocks_, [](const std::string& block) { return block.empty(); });
+  std::erase_if(blocks_, [](const std::shared_ptr<std::string>& block) { return block->empty(); });
   ends_.resize(blocks_.size());
   size_t end = 0;
-  for (size_t i = 0; i < blocks_.size(); ++i) ends_[i] = end += blocks_[i].size();
+  for (size_t i = 0; i < blocks_.size(); ++i) ends_[i] = end += blocks_[i]->size();
   size_ = end;
 }
 
@@ -79,11 +96,12 @@ void BlockText::Replace(size_t from, size_t to, std::string_view bytes) {
   // it has grown to twice the size of a block.
   const size_t block = from < size_ ? BlockOf(from) : blocks_.size() - 1;
   if (!blocks_.empty() && bytes.size() <= kBlockBytes && to <= ends_[block] && from >= StartOf(block)) {
-    std::string& text = blocks_[block];
+    std::string& text = Mutable(block);
     text.replace(from - StartOf(block), to - from, bytes);
     if (text.size() >= 2 * kBlockBytes) {
-      blocks_.insert(blocks_.begin() + ptrdiff_t(block) + 1, text.substr(text.size() / 2));
-      blocks_[block].resize(blocks_[block].size() / 2);
+      auto second_half = std::make_shared<std::string>(text.substr(text.size() / 2));
+      text.resize(text.size() / 2);
+      blocks_.insert(blocks_.begin() + ptrdiff_t(block) + 1, std::move(second_half));
     }
     return Recount();
   }
@@ -99,9 +117,11 @@ void BlockText::Replace(size_t from, size_t to, std::span<const std::string_view
 void BlockText::ReplaceBlocks(size_t from, size_t to, std::span<const std::string_view> pieces) {
   const size_t first = SplitAt(from);
   const size_t last = SplitAt(to);
-  std::vector<std::string> added;
+  std::vector<std::shared_ptr<std::string>> added;
   for (std::string_view piece : pieces) {
-    for (size_t at = 0; at < piece.size(); at += kBlockBytes) added.emplace_back(piece.substr(at, kBlockBytes));
+    for (size_t at = 0; at < piece.size(); at += kBlockBytes) {
+      added.push_back(std::make_shared<std::string>(piece.substr(at, kBlockBytes)));
+    }
   }
   blocks_.erase(blocks_.begin() + ptrdiff_t(first), blocks_.begin() + ptrdiff_t(last));
   blocks_.insert(blocks_.begin() + ptrdiff_t(first), std::make_move_iterator(added.begin()),
@@ -117,7 +137,7 @@ text::Text BlockText::Copy(size_t from, size_t to) const {
   for (size_t block = BlockOf(from); block < blocks_.size() && StartOf(block) < to; ++block) {
     const size_t start = StartOf(block);
     const size_t begin = std::max(from, start) - start, end = std::min(to, ends_[block]) - start;
-    out.append(blocks_[block], begin, end - begin);
+    out.append(*blocks_[block], begin, end - begin);
   }
   return out;
 }
@@ -125,7 +145,7 @@ text::Text BlockText::Copy(size_t from, size_t to) const {
 std::string_view BlockText::View(size_t from, size_t max_bytes) const {
   if (from >= size_) return {};
   const size_t block = BlockOf(from);
-  return std::string_view(blocks_[block]).substr(from - StartOf(block), max_bytes);
+  return std::string_view(*blocks_[block]).substr(from - StartOf(block), max_bytes);
 }
 
 }  // namespace toolkit

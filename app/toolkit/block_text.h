@@ -11,10 +11,17 @@
 // The blocks are storage only: a block may end anywhere, also inside a
 // double-byte character or between the CR and LF of a line end.
 //
-// A plain value: one thread at a time (the control model locks it).
+// Share gives the text as it is now without copying it (SharedText): the
+// blocks are shared, and a block still held there is copied before it is
+// changed here, which costs a block at most for each block changed.
+//
+// A plain value: one thread at a time (the control model locks it). What
+// Share gives may be used on any thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +29,7 @@
 
 #include "app/text/text.h"
 #include "app/toolkit/line_ends.h"
+#include "app/toolkit/shared_text.h"
 
 namespace toolkit {
 
@@ -41,8 +49,8 @@ class BlockText {
   void AppendLines(std::string_view piece, bool& ends_with_lone_cr) {
     // A job appends a few short pieces for every line: they go straight into
     // the last block while it has room.
-    if (!blocks_.empty() && blocks_.back().size() < kBlockBytes && piece.size() <= kBlockBytes) {
-      std::string& block = blocks_.back();
+    if (!blocks_.empty() && blocks_.back()->size() < kBlockBytes && piece.size() <= kBlockBytes) {
+      std::string& block = Mutable(blocks_.size() - 1);
       const size_t before = block.size();
       toolkit::AppendLines(block, piece, ends_with_lone_cr);
       ends_.back() = size_ += block.size() - before;
@@ -61,6 +69,7 @@ class BlockText {
   // The bytes from `from` on, up to `max_bytes` of them, that lie in one
   // block: valid until the next change.
   std::string_view View(size_t from, size_t max_bytes) const;
+  SharedText Share() const { return SharedText(std::vector<SharedText::Block>(blocks_.begin(), blocks_.end())); }
 
  private:
   // The block holding the byte at `offset` (< size()).
@@ -73,8 +82,17 @@ class BlockText {
   void AppendLinesToNewBlocks(std::string_view piece, bool& ends_with_lone_cr);
   void ReplaceBlocks(size_t from, size_t to, std::span<const std::string_view> pieces);
   void Recount();
+  // Block i, to be changed: copied first while a SharedText holds it.
+  std::string& Mutable(size_t i) {
+    if (blocks_[i].use_count() > 1) return Unshare(i);
+    // Whoever held it last let go of it with a release: their reads come
+    // before the changes that follow.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return *blocks_[i];
+  }
+  std::string& Unshare(size_t i);
 
-  std::vector<std::string> blocks_;  // never an empty one
+  std::vector<std::shared_ptr<std::string>> blocks_;  // never an empty one
   std::vector<size_t> ends_;         // offset just past each block
   size_t size_ = 0;
 };

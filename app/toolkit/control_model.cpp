@@ -106,6 +106,12 @@ text::Text ControlModel::ReadText(ControlId control) {
   return state.text.ToText();
 }
 
+SharedText ControlModel::ReadShared(ControlId control) {
+  State& state = StateOf(control);
+  std::lock_guard lock(state.mutex);
+  return state.text.Share();
+}
+
 void ControlModel::CopyText(ControlId control, uint64_t& version, text::Text& text) {
   State& state = StateOf(control);
   std::lock_guard lock(state.mutex);

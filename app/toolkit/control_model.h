@@ -16,7 +16,8 @@
 // gives its lines joined by CR LF.
 //
 // Threads: every public member may be called from any thread. Texts are
-// copied in and out; nothing returned refers to the model's storage.
+// copied in and out, or shared as blocks that never change (ReadShared);
+// nothing returned refers to storage the model changes.
 #pragma once
 
 #include <atomic>
@@ -31,6 +32,7 @@
 
 #include "app/text/text.h"
 #include "app/toolkit/control_spec.h"
+#include "app/toolkit/shared_text.h"
 
 namespace toolkit {
 
@@ -65,6 +67,8 @@ class ControlModel {
   void AttachView(ModelView* view) { view_ = view; }
 
   text::Text ReadText(ControlId control);
+  // The text as it is now, shared with the model rather than copied.
+  SharedText ReadShared(ControlId control);
   // Copies the text into `text` unless `version` shows that it holds the
   // current text already, and sets `version` to mark the text copied. Start
   // with version 0. Unchanged text costs one atomic load and no lock.

@@ -67,6 +67,7 @@ class InMemoryToolkit : public Toolkit {
   Progress ProgressOf(ControlId bar);
 
   text::Text ReadControlText(ControlId control) override;
+  SharedText ReadControlTextShared(ControlId control) override { return ModelOf(control).ReadShared(control); }
   const text::Text& ReadControlTextAgain(ControlId control, ControlTextCopy& copy) override {
     if (copy.control != control) copy = ControlTextCopy{{}, control, 0};
     ModelOf(control).ReadTextIfChanged(control, copy.version, copy.text);

@@ -24,6 +24,7 @@
 
 #include "app/text/text.h"
 #include "app/toolkit/control_spec.h"
+#include "app/toolkit/shared_text.h"
 
 namespace toolkit {
 
@@ -67,6 +68,10 @@ class Toolkit {
     copy.text = ReadControlText(control);
     return copy.text;
   }
+  // ReadControlText for a caller that only reads the text through: the same
+  // text, shared with the control rather than copied where the toolkit can
+  // (a job's input box of hundreds of megabytes).
+  virtual SharedText ReadControlTextShared(ControlId control) { return SharedText(ReadControlText(control)); }
   // Replaces the whole content or caption.
   virtual void WriteControlText(ControlId control, std::string_view text) = 0;
   // A disabled edit box can still be changed by the program.

@@ -22,6 +22,10 @@ class RecordingToolkit : public toolkit::InMemoryToolkit {
     if (on_read) on_read(*this, control);
     return InMemoryToolkit::ReadControlText(control);
   }
+  toolkit::SharedText ReadControlTextShared(toolkit::ControlId control) override {
+    if (on_read) on_read(*this, control);
+    return InMemoryToolkit::ReadControlTextShared(control);
+  }
   const text::Text& ReadControlTextAgain(toolkit::ControlId control, toolkit::ControlTextCopy& copy) override {
     if (on_read) on_read(*this, control);
     return InMemoryToolkit::ReadControlTextAgain(control, copy);

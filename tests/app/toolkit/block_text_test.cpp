@@ -1,7 +1,8 @@
 // BlockText against one plain string given the same edits: texts of a few
 // blocks, edits of every size at random places (inside a block, across
 // block ends, whole blocks; in one piece or two), appends with and without line ends (also CR and
-// LF split between two appends), and the ranges and views read back.
+// LF split between two appends), and the ranges and views read back. Texts
+// shared on the way keep what they held through every later edit.
 #include "app/toolkit/block_text.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,7 @@ TEST(BlockText, AgreesWithOneStringThroughRandomEdits) {
   BlockText blocks;
   std::string plain;
   bool lone_cr_blocks = false, lone_cr_plain = false;
+  std::vector<std::pair<SharedText, std::string>> shared;  // and what it held when shared
   for (int round = 0; round < 200; ++round) {
     const std::string bytes = random.Bytes(random.EditSize());
     switch (random.Below(3)) {
@@ -92,6 +94,11 @@ TEST(BlockText, AgreesWithOneStringThroughRandomEdits) {
     const size_t from = random.Below(plain.size() + 1), to = from + random.Below(plain.size() - from + 2);
     ASSERT_TRUE(blocks.Copy(from, to) == plain.substr(from, to - from)) << "round " << round;
     ASSERT_TRUE(ThroughViews(blocks, from, 1 + random.Below(kBlock)) == plain.substr(from)) << "round " << round;
+    if (round % 15 == 0) {
+      if (shared.size() == 3) shared.erase(shared.begin());
+      shared.emplace_back(blocks.Share(), plain);
+    }
+    for (const auto& [text, held] : shared) ASSERT_TRUE(text.ToText() == held) << "round " << round;
     if (plain.size() > 8 * kBlock) {  // keep the texts a few blocks long
       blocks.Replace(0, plain.size() / 2, std::string_view());
       plain.erase(0, plain.size() / 2);

@@ -96,6 +96,40 @@ TEST(ControlModel, AWorkersWriteIsSeenByItsNextRead) {
   EXPECT_FALSE(seen_enabled);
 }
 
+// A job walks the lines of the text it read while the user types into the
+// box, at its start, inside it and at its end: the job sees the text as it
+// was, the box the text with the edits.
+TEST(ControlModel, ASharedReadKeepsItsTextWhileTheBoxIsEdited) {
+  InMemoryToolkit tk{windows::ToolWindows()};
+  ControlModel& model = tk.Model(main_window::kWindow);
+  std::string line(100, 'x');
+  line += "\xD6\xD0\r\n";
+  std::string text;
+  while (text.size() < 3 * (size_t(1) << 20)) text += line;
+  tk.WriteControlText(编辑框_提取_输入, text);
+  const SharedText shared = tk.ReadControlTextShared(编辑框_提取_输入);
+  size_t lines = 0;
+  bool all_as_read = true;
+  std::thread job([&] {
+    for (std::string_view read : LinesOf(shared)) {
+      all_as_read = all_as_read && read == std::string_view(line).substr(0, line.size() - 2);
+      ++lines;
+    }
+  });
+  std::string edited = text;
+  for (size_t at : {size_t(0), text.size() / 2, text.size()}) {
+    const uint64_t generation = model.ReadChunk(编辑框_提取_输入, 0, 0, 1)->generation;
+    ASSERT_TRUE(model.SpliceFromView(编辑框_提取_输入, generation, at, at, "typed"));
+    edited.insert(at, "typed");
+  }
+  tk.AppendEditText(编辑框_提取_输入, "end");
+  job.join();
+  EXPECT_EQ(lines, text.size() / line.size());
+  EXPECT_TRUE(all_as_read);
+  EXPECT_TRUE(shared.ToText() == text);
+  EXPECT_TRUE(tk.ReadControlText(编辑框_提取_输入) == edited + "end");
+}
+
 TEST(ControlModel, DisabledBoxesTakeProgramWrites) {
   InMemoryToolkit tk{windows::ToolWindows()};
   tk.SetControlEnabled(编辑框_提取_输出, false);
