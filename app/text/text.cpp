@@ -38,6 +38,23 @@ bool StartsCharacter(const char* data, size_t known, size_t q) {
   return (q - run_start) % 2 == 0;
 }
 
+// The index of the first line end (CR LF) at a character start at or after
+// `known` (itself one), or npos. It is looked for by its LF, with memchr,
+// which outruns the blocks of MatchFinder on lines of a hundred bytes and
+// more.
+size_t NextLineEnd(const char* data, size_t size, size_t known) {
+  for (size_t at = known + 1; at < size;) {  // an LF at `at` or later may end a match
+    const char* lf = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
+    if (!lf) break;
+    const size_t q = size_t(lf - data) - 1;  // where the CR must stand; never before `known`
+    at = q + 2;
+    if (data[q] != '\r') continue;
+    if (StartsCharacter(data, known, q)) return q;
+    known = q + 1;  // q is a second byte: a character starts after it
+  }
+  return std::string_view::npos;
+}
+
 // Finds a search text (not empty) at character starts, going through a text
 // from front to back. The candidates come a block of positions at a time
 // from their first two bytes (the first alone when there is one); each is
@@ -45,8 +62,7 @@ bool StartsCharacter(const char* data, size_t known, size_t q) {
 // run in front of it, back to the last position known to start one, and
 // compared in full. That boundary only moves forward, so every byte is
 // walked over at most once by those tests. A line end (CR LF) is looked for
-// by its LF, with memchr, which outruns the blocks on lines of a hundred
-// bytes and more.
+// by NextLineEnd.
 class MatchFinder {
  public:
   explicit MatchFinder(std::string_view search)
@@ -127,15 +143,9 @@ class MatchFinder {
   }
 
   template <typename OnMatch>
-  [[gnu::always_inline]] void ScanLineEnds(const char* data, size_t size, size_t known, OnMatch& on_match) const {
-    for (size_t at = known + 1; at < size;) {  // an LF at `at` or later may end a match
-      const char* lf = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
-      if (!lf) return;
-      const size_t q = size_t(lf - data) - 1;  // where the CR must stand; never before `known`
-      at = q + 2;
-      if (data[q] != '\r' || !IsMatch(data, known, q)) continue;
+  [[gnu::always_inline]] static void ScanLineEnds(const char* data, size_t size, size_t known, OnMatch& on_match) {
+    for (size_t q; (q = NextLineEnd(data, size, known)) != std::string_view::npos;) {
       if ((known = on_match(q)) == std::string_view::npos) return;
-      at = known + 1;
     }
   }
 
@@ -256,7 +266,7 @@ Pieces Split(std::string_view text, std::string_view separator) {
 
 Pieces SplitLines(std::string_view text) { return Split(text, kLineEnd); }
 
-size_t FindLineEnd(std::string_view text, size_t from) { return FindExact(text, from, kLineEnd); }
+size_t FindLineEnd(std::string_view text, size_t from) { return NextLineEnd(text.data(), text.size(), from); }
 
 PieceRange::Iterator::Iterator(std::string_view text, std::string_view separator, bool done)
     : rest_(text), separator_(separator), done_(done || text.empty()) {
