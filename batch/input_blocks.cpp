@@ -116,11 +116,18 @@ InputBlocks::InputBlocks(platform::InputFile file, size_t block_bytes)
 
 InputBlocks::InputBlocks(text::Text text, size_t block_bytes) : block_bytes_(block_bytes), pending_(std::move(text)) {}
 
+// Through a small buffer that stays in the cache rather than straight into
+// pending_, which would have to be filled with zeros first to be long
+// enough: every byte of a block is written once.
 void InputBlocks::ReadMore(size_t bytes) {
-  const size_t had = pending_.size();
-  pending_.resize(had + bytes);
-  const size_t got = file_->Read(pending_.data() + had, bytes);
-  pending_.resize(had + got);
+  if (!scratch_) scratch_ = std::make_unique_for_overwrite<char[]>(kScratchBytes);
+  pending_.reserve(pending_.size() + bytes);
+  size_t got = 0;
+  for (size_t piece = 0; got < bytes; got += piece) {
+    piece = file_->Read(scratch_.get(), std::min(kScratchBytes, bytes - got));
+    if (piece == 0) break;
+    pending_.append(scratch_.get(), piece);
+  }
   at_end_ = got < bytes;
 }
 

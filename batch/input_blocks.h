@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -59,7 +60,10 @@ class InputBlocks {
   InputBlocks(platform::InputFile file, size_t block_bytes);
   void ReadMore(size_t bytes);
 
+  static constexpr size_t kScratchBytes = size_t(256) << 10;
+
   std::optional<platform::InputFile> file_;  // none: the whole text is in pending_
+  std::unique_ptr<char[]> scratch_;  // what ReadMore reads through
   const size_t block_bytes_;
   text::Text pending_;  // read, and given from given_ on
   size_t given_ = 0;

@@ -1,5 +1,9 @@
 // The conversions that stand on the four primitives each platform provides.
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -18,38 +22,65 @@ std::string Cp936ToUtf8(std::string_view gbk) {
 
 namespace {
 
-// Code page 936 bytes of every character of the basic plane, made once with
-// the platform's converter: a value below 0x100 is one byte, a larger one two
-// (lead byte high), kNothing none at all.
+// Code page 936 bytes of every character of the basic plane, as the
+// platform's converter gives them: a value below 0x100 is one byte, a larger
+// one two (lead byte high), kNothing none at all.
 constexpr uint16_t kNothing = 0xFFFF;
 
-// The table is made in runs of the converter over kRun characters, each
-// followed by U+0000: no character but U+0000 itself gives a zero byte, so
-// the zeros mark where each character's bytes end. Runs rather than one call
-// per character keep the start of every program that converts text short;
-// short runs, because a converter may work its way back through a run for
-// every character it cannot convert.
-const std::vector<uint16_t>& Cp936OfBasicPlane() {
-  static const std::vector<uint16_t> table = [] {
-    constexpr uint32_t kRun = 8;
-    std::vector<uint16_t> bytes_of(0x10000, '?');
-    for (uint32_t first = 0; first < 0x10000; first += kRun) {
-      if (first >= 0xD800 && first < 0xE000) continue;  // surrogates: runs never straddle them
-      std::u16string units;
-      for (uint32_t unit = first; unit < first + kRun; ++unit) units += {static_cast<char16_t>(unit), u'\0'};
-      const std::string gbk = Utf16ToCp936(units);
-      size_t start = 0;
-      for (uint32_t unit = first; unit < first + kRun; ++unit) {
-        const size_t end = unit == 0 ? 1 : gbk.find('\0', start);
-        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(gbk.data() + start);
-        if (end - start == 0) bytes_of[unit] = kNothing;
-        if (end - start == 1) bytes_of[unit] = bytes[0];
-        if (end - start == 2) bytes_of[unit] = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
-        start = end + 1;
-      }
+// The table is filled a page of 256 characters at a time, when a text first
+// holds one of them: a program that converts a few captions asks the
+// converter about a few pages, not about the whole plane. Any thread may
+// look up; a page is filled once, under a lock, and then read without one.
+class Cp936Table {
+ public:
+  uint16_t operator[](char16_t unit) {
+    const size_t page = unit >> 8;
+    if (!filled_[page].load(std::memory_order_acquire)) Fill(page);
+    return bytes_of_[unit];
+  }
+
+ private:
+  static constexpr uint32_t kPage = 0x100;
+
+  void Fill(size_t page) {
+    std::lock_guard lock(filling_);
+    if (filled_[page].load(std::memory_order_relaxed)) return;
+    const uint32_t first = uint32_t(page) * kPage;
+    for (uint32_t run = first; run < first + kPage; run += kRun) FillRun(run);
+    filled_[page].store(true, std::memory_order_release);
+  }
+
+  // A run of the converter over kRun characters, each followed by U+0000: no
+  // character but U+0000 itself gives a zero byte, so the zeros mark where
+  // each character's bytes end. Short runs, because a converter may work its
+  // way back through a run for every character it cannot convert.
+  static constexpr uint32_t kRun = 8;
+  void FillRun(uint32_t first) {
+    if (first >= 0xD800 && first < 0xE000) {  // surrogates: runs never straddle them
+      std::fill_n(bytes_of_.begin() + first, kRun, uint16_t('?'));
+      return;
     }
-    return bytes_of;
-  }();
+    std::u16string units;
+    for (uint32_t unit = first; unit < first + kRun; ++unit) units += {static_cast<char16_t>(unit), u'\0'};
+    const std::string gbk = Utf16ToCp936(units);
+    size_t start = 0;
+    for (uint32_t unit = first; unit < first + kRun; ++unit) {
+      const size_t end = unit == 0 ? 1 : gbk.find('\0', start);
+      const unsigned char* bytes = reinterpret_cast<const unsigned char*>(gbk.data() + start);
+      bytes_of_[unit] = end - start == 0   ? kNothing
+                        : end - start == 1 ? bytes[0]
+                                           : static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+      start = end + 1;
+    }
+  }
+
+  std::array<uint16_t, 0x10000> bytes_of_{};
+  std::array<std::atomic<bool>, 0x10000 / kPage> filled_{};
+  std::mutex filling_;
+};
+
+Cp936Table& Cp936OfBasicPlane() {
+  static Cp936Table table;
   return table;
 }
 
@@ -141,7 +172,7 @@ size_t Cp936ToUtf16ByTable(std::string_view gbk, char16_t* out) {
 // Written in place: a unit gives two bytes at most, and so does each unit of
 // a pair. The table gives '?' for a lone surrogate, as the converter does.
 std::string Utf16ToCp936ByTable(std::u16string_view utf16) {
-  const std::vector<uint16_t>& cp936 = Cp936OfBasicPlane();
+  Cp936Table& cp936 = Cp936OfBasicPlane();
   std::string out(2 * utf16.size(), '\0');
   size_t used = 0;
   for (size_t i = 0; i < utf16.size();) {
@@ -169,7 +200,7 @@ std::string Utf16ToCp936ByTable(std::u16string_view utf16) {
 // converters and a UTF-16 copy. Results equal those of the two converters.
 std::string Utf8ToCp936(std::string_view utf8) {
   if (IsAscii(utf8)) return std::string(utf8);
-  const std::vector<uint16_t>& cp936 = Cp936OfBasicPlane();
+  Cp936Table& cp936 = Cp936OfBasicPlane();
   std::string out;
   out.reserve(utf8.size());
   size_t i = 0;

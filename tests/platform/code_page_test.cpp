@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -90,6 +92,28 @@ TEST(CodePage, Utf16ByTableMatchesTheConverter) {
     }
     ASSERT_EQ(Utf16ToCp936ByTable(text), Utf16ToCp936(text)) << "round " << round;
   }
+}
+
+// The table is filled a page at a time as texts need it: every character of
+// the plane must come out as the converter makes it, whichever page it is on.
+TEST(CodePage, EveryCharacterOfThePlaneByTableMatchesTheConverter) {
+  for (uint32_t unit = 0; unit < 0x10000; ++unit) {
+    const std::u16string one(1, char16_t(unit));
+    ASSERT_EQ(Utf16ToCp936ByTable(one), Utf16ToCp936(one)) << "U+" << std::hex << unit;
+  }
+}
+
+// Threads that meet the same pages unfilled at the same time all get the
+// converter's bytes (the thread sanitizer run watches the filling).
+TEST(CodePage, ThreadsFillingTheTableAtOnceGetTheSameBytes) {
+  std::u16string text;
+  for (uint32_t unit = 0x3000; unit < 0xA000; unit += 97) text += char16_t(unit);
+  const std::string expected = Utf16ToCp936(text);
+  std::vector<std::string> results(4);
+  std::vector<std::thread> threads;
+  for (std::string& result : results) threads.emplace_back([&] { result = Utf16ToCp936ByTable(text); });
+  for (std::thread& thread : threads) thread.join();
+  for (const std::string& result : results) EXPECT_EQ(result, expected);
 }
 
 // The table path to UTF-16 must say what the converter says for any bytes:

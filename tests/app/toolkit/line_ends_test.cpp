@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "app/toolkit/in_memory_toolkit.h"
 #include "app/windows/main_window_controls.h"
 #include "app/windows/tool_windows.h"
@@ -24,6 +26,62 @@ TEST(WithCrLfLineEnds, KeepsTheStorageOfATextThatHasOnlyCrLf) {
   const char* storage = text.data();
   text::Text same = WithCrLfLineEnds(std::move(text));
   EXPECT_EQ(same.data(), storage);
+}
+
+// An empty append between a CR and the LF after it changes nothing: the two
+// still make one line end, not two.
+TEST(AppendLines, AnEmptyPieceKeepsTheCrWaitingForItsLf) {
+  text::Text box;
+  bool ends_with_lone_cr = false;
+  for (std::string_view piece : {"a\r", "", "\nb"}) AppendLines(box, piece, ends_with_lone_cr);
+  EXPECT_EQ(box, "a\r\nb");
+}
+
+// The plain rule, a byte at a time: CR LF, a lone CR and a lone LF each
+// become CR LF.
+text::Text CrLfByTheRule(std::string_view text) {
+  text::Text out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') {
+      out += text[i];
+      continue;
+    }
+    out += "\r\n";
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
+// Texts of every length around the sizes the scans work in (16-byte blocks,
+// pages of 4096), line ends of every kind anywhere: mostly CR LF, now and
+// then one lone CR or LF, at the start, the end or a block's edge. Written
+// whole, and appended in random pieces, the box holds what the rule gives.
+TEST(LineEnds, MatchTheRuleOnRandomTexts) {
+  std::mt19937 random(1310);
+  for (int round = 0; round < 3000; ++round) {
+    const size_t size = round < 100 ? size_t(round) : random() % (round % 10 == 0 ? 9000 : 80);
+    const bool lone_ends = random() % 2 == 0;  // else CR LF only, but for at most one
+    text::Text text;
+    while (text.size() < size) {
+      switch (random() % 12) {
+        case 0: text += "\r\n"; break;
+        case 1: text += lone_ends && random() % 8 == 0 ? '\r' : 'a'; break;
+        case 2: text += lone_ends && random() % 8 == 0 ? '\n' : '\xD6'; break;
+        default: text += char('0' + random() % 10); break;
+      }
+    }
+    if (!lone_ends && !text.empty() && random() % 2 == 0) text.insert(random() % text.size(), 1, "\r\n"[random() % 2]);
+    const text::Text expected = CrLfByTheRule(text);
+    ASSERT_EQ(WithCrLfLineEnds(text), expected) << "round " << round;
+    text::Text appended;
+    bool ends_with_lone_cr = false;
+    for (size_t at = 0; at < text.size();) {
+      const size_t length = std::min(text.size() - at, size_t(random() % 20));
+      AppendLines(appended, std::string_view(text).substr(at, length), ends_with_lone_cr);
+      at += length;
+    }
+    ASSERT_EQ(appended, expected) << "round " << round;
+  }
 }
 
 }  // namespace
