@@ -273,6 +273,12 @@ std::optional<Progress> ProgressOf(const BatchOptions& options, uint64_t lines) 
   return Progress(lines);
 }
 
+// The lines of `text` are counted only for progress shown: a pass over the
+// whole text that would otherwise be paid for nothing.
+std::optional<Progress> ProgressOverText(const BatchOptions& options, std::string_view text) {
+  return ShowsProgress(options) ? ProgressOf(options, LinesOfText(text)) : std::nullopt;
+}
+
 // A file read block by block: a worker starts on the blocks while this
 // thread reads the file through once to see that its bytes can be taken as
 // they are. Nothing when they cannot, and the file is to be loaded whole.
@@ -294,7 +300,7 @@ std::optional<int> ExtractStreamed(InputBlocks& blocks, const BatchOptions& opti
 int ExtractLoaded(const BatchOptions& options) {
   std::optional<std::vector<text::Text>> loaded = LoadInputs(options.inputs);
   if (!loaded) return kFailed;
-  std::optional<Progress> progress = ProgressOf(options, LinesOfText(loaded->front()));
+  std::optional<Progress> progress = ProgressOverText(options, loaded->front());
   InputBlocks blocks(std::move(loaded->front()), kBlockBytes);
   std::optional<platform::OutputFile> file = CreateOutput(options);
   if (!file) return kFailed;
@@ -319,11 +325,8 @@ int Merge(const BatchOptions& options) {
   std::optional<platform::OutputFile> file = CreateOutput(options);
   if (!file) return kFailed;
   StreamedBox output(*file, OutputForm{.utf8 = options.utf8, .lf = options.lf});
-  std::optional<Progress> progress;
-  if (uint64_t lines = LinesOfText(inputs->front()); ShowsProgress(options) && lines > 0) {
-    progress.emplace(lines);
-    output.SetWriteListener([&](uint64_t written) { progress->Show(written); });
-  }
+  std::optional<Progress> progress = ProgressOverText(options, inputs->front());
+  if (progress) output.SetWriteListener([&](uint64_t written) { progress->Show(written); });
   RunJob(kMergePage, options, output, std::move(*inputs));
   output.Finish();
   if (progress) progress->End();
