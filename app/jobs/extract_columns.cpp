@@ -14,18 +14,19 @@ void ExtractColumns(toolkit::Toolkit& toolkit) {
   toolkit.WriteControlText(透明标签2, "");
 
   const toolkit::SharedText source = toolkit.ReadControlTextShared(编辑框_提取_输入);
-  text::Pieces fields;
+  Fields fields;
   toolkit::ControlTextCopy old_separator;
   OutputLine output(toolkit, 编辑框_提取_输出, 编辑框_提取_分隔符新);
   const ColumnBoxes columns = FindColumnBoxes(toolkit, 1);
   for (std::string_view line : toolkit::LinesOf(source)) {
-    text::SplitInto(line, toolkit.ReadControlTextAgain(编辑框_提取_分隔符旧, old_separator), fields, kColumns);
-    for (size_t n = 1; n <= fields.size(); ++n) {
-      if (!toolkit.IsTicked(columns[n - 1])) continue;
+    fields.Split(line, toolkit.ReadControlTextAgain(编辑框_提取_分隔符旧, old_separator));
+    const uint32_t ticked = toolkit.ReadTicks(columns);
+    for (size_t n = 1; n <= fields.count; ++n) {
+      if ((ticked >> (n - 1) & 1) == 0) continue;
       if (n == 1) {
-        output.Add(fields[0]);
+        output.Add(fields.at[0]);
       } else {
-        output.AddSeparated(fields[n - 1]);
+        output.AddSeparated(fields.at[n - 1]);
       }
     }
     output.End();

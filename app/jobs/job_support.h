@@ -20,7 +20,8 @@ inline constexpr size_t kColumns = 10;
 // The check boxes of the ten columns, tagged `first_tag` to first_tag + 9
 // (a tag no control carries gives a control that is never ticked). The
 // window's controls never change, so a job looks them up once, not for every
-// line; it still reads their ticks for every line.
+// line; it still reads their ticks for every line (Toolkit::ReadTicks: bit
+// n - 1 for column n).
 using ColumnBoxes = std::array<toolkit::ControlId, kColumns>;
 ColumnBoxes FindColumnBoxes(toolkit::Toolkit& toolkit, int first_tag);
 
@@ -29,6 +30,13 @@ const text::Text& DoneText();
 
 void SetControlsEnabled(toolkit::Toolkit& toolkit, std::initializer_list<toolkit::ControlId> controls,
                         bool enabled);
+
+// The first kColumns fields of a line, as text::SplitInto gives them.
+struct Fields {
+  std::array<std::string_view, kColumns> at;
+  size_t count = 0;
+  void Split(std::string_view line, std::string_view separator) { count = text::SplitInto(line, separator, at); }
+};
 
 // One line of a job's output, gathered as the job goes and appended to the
 // output box in one step when it ends: a line costs one append, however many

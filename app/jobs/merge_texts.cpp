@@ -56,17 +56,18 @@ class Merge {
   }
 
   void WriteLine(std::string_view line) {
-    text::SplitInto(line, OldSeparator(), fields1_, kColumns);
-    for (size_t n = 1; n <= fields1_.size(); ++n) {
-      if (!toolkit_.IsTicked(columns1_[n - 1])) continue;
+    fields1_.Split(line, OldSeparator());
+    const uint32_t ticked = toolkit_.ReadTicks(columns1_);
+    for (size_t n = 1; n <= fields1_.count; ++n) {
+      if ((ticked >> (n - 1) & 1) == 0) continue;
       if (n == 1) {
-        output_.Add(fields1_[0]);
-        if (toolkit_.IsTicked(单选框2)) AppendPartnerColumns(fields1_[0]);
+        output_.Add(fields1_.at[0]);
+        if (toolkit_.IsTicked(单选框2)) AppendPartnerColumns(fields1_.at[0]);
       } else {
-        output_.AddSeparated(fields1_[n - 1]);
+        output_.AddSeparated(fields1_.at[n - 1]);
       }
     }
-    if (toolkit_.IsTicked(单选框1) && !fields1_.empty()) AppendPartnerColumns(fields1_[0]);
+    if (toolkit_.IsTicked(单选框1) && fields1_.count > 0) AppendPartnerColumns(fields1_.at[0]);
     output_.End();
   }
 
@@ -74,9 +75,10 @@ class Merge {
     if (key.empty()) return;
     const text::Text partner = table_.GetText(key);
     if (partner.empty()) return;
-    text::SplitInto(partner, OldSeparator(), fields2_, kColumns);
-    for (size_t m = 2; m <= fields2_.size(); ++m) {
-      if (toolkit_.IsTicked(columns2_[m - 1])) output_.AddSeparated(fields2_[m - 1]);
+    fields2_.Split(partner, OldSeparator());
+    const uint32_t ticked = toolkit_.ReadTicks(columns2_);
+    for (size_t m = 2; m <= fields2_.count; ++m) {
+      if (ticked >> (m - 1) & 1) output_.AddSeparated(fields2_.at[m - 1]);
     }
   }
 
@@ -85,7 +87,7 @@ class Merge {
 
   toolkit::Toolkit& toolkit_;
   hashtable::TextHashTable table_;
-  text::Pieces fields1_, fields2_;
+  Fields fields1_, fields2_;
   toolkit::ControlTextCopy old_separator_;
   OutputLine output_{toolkit_, 编辑框_合并_输出1, 编辑框_提取_分隔符新1};
   const ColumnBoxes columns1_ = FindColumnBoxes(toolkit_, 11), columns2_ = FindColumnBoxes(toolkit_, 21);

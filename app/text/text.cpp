@@ -239,28 +239,46 @@ Text Join(std::initializer_list<std::string_view> parts) {
   return out;
 }
 
-void SplitInto(std::string_view text, std::string_view separator, Pieces& pieces, size_t max_pieces) {
-  pieces.clear();
-  if (text.empty() || max_pieces == 0) return;
+namespace {
+
+// Calls take(piece) with the pieces Split gives, in order, while it gives
+// true.
+template <typename Take>
+[[gnu::always_inline]] inline void ForEachPiece(std::string_view text, std::string_view separator, Take take) {
+  if (text.empty()) return;
   if (separator.empty()) {
-    pieces.push_back(text);
+    take(text);
     return;
   }
   const MatchFinder finder(separator);
   size_t piece_start = 0;
+  bool more = true;
   finder.Scan(text, 0, [&](size_t match) __attribute__((always_inline)) {
-    pieces.emplace_back(text.data() + piece_start, match - piece_start);
+    more = take(text.substr(piece_start, match - piece_start));
     piece_start = match + separator.size();
-    return pieces.size() == max_pieces ? std::string_view::npos : piece_start;
+    return more ? piece_start : std::string_view::npos;
   });
-  if (pieces.size() < max_pieces && piece_start < text.size()) {
-    pieces.emplace_back(text.data() + piece_start, text.size() - piece_start);
-  }
+  if (more && piece_start < text.size()) take(text.substr(piece_start));
+}
+
+}  // namespace
+
+size_t SplitInto(std::string_view text, std::string_view separator, std::span<std::string_view> pieces) {
+  size_t count = 0;
+  if (pieces.empty()) return 0;
+  ForEachPiece(text, separator, [&](std::string_view piece) __attribute__((always_inline)) {
+    pieces[count++] = piece;
+    return count < pieces.size();
+  });
+  return count;
 }
 
 Pieces Split(std::string_view text, std::string_view separator) {
   Pieces pieces;
-  SplitInto(text, separator, pieces);
+  ForEachPiece(text, separator, [&pieces](std::string_view piece) {
+    pieces.push_back(piece);
+    return true;
+  });
   return pieces;
 }
 

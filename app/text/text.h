@@ -16,6 +16,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,11 +43,10 @@ Text Join(std::initializer_list<std::string_view> parts);
 // text gives no pieces; an empty separator gives the whole text; the rest
 // after the last separator is a piece only if it is not empty.
 Pieces Split(std::string_view text, std::string_view separator);
-// Split into `pieces`, reusing its storage (for loops over many lines), and
-// stopping once it has `max_pieces`: those are the first pieces Split would
-// give, and the search for separators ends there.
-void SplitInto(std::string_view text, std::string_view separator, Pieces& pieces,
-               size_t max_pieces = SIZE_MAX);
+// The first pieces Split would give, as many as `pieces` has room for, put
+// into it (for loops over many lines); the search for separators ends
+// there. Gives how many it put.
+size_t SplitInto(std::string_view text, std::string_view separator, std::span<std::string_view> pieces);
 // The lines of a text: Split on CR LF.
 Pieces SplitLines(std::string_view text);
 

@@ -85,6 +85,15 @@ class ControlModel {
   // radio buttons of its group box, and a radio button cannot be unselected.
   // Jobs ask for every column of every line, so this is one load.
   bool IsTicked(ControlId control) const { return ticks_[control.index].load(std::memory_order_acquire); }
+  // IsTicked of up to 32 controls of this window, bit n for controls[n].
+  uint32_t ReadTicks(std::span<const ControlId> controls) const {
+    const std::atomic<bool>* ticks = ticks_.get();
+    uint32_t mask = 0;
+    for (size_t n = 0; n < controls.size(); ++n) {
+      mask |= uint32_t{ticks[controls[n].index].load(std::memory_order_acquire)} << n;
+    }
+    return mask;
+  }
   void SetTicked(ControlId control, bool ticked);
 
   // The first control whose tag equals `tag`, or found = false. Jobs ask

@@ -77,6 +77,9 @@ class InMemoryToolkit : public Toolkit {
   void SetControlEnabled(ControlId control, bool enabled) override;
   bool IsTicked(ControlId control) override { return ModelOf(control).IsTicked(control); }
   void SetTicked(ControlId control, bool ticked) override;
+  uint32_t ReadTicks(std::span<const ControlId> controls) override {
+    return controls.empty() ? 0 : ModelOf(controls[0]).ReadTicks(controls);
+  }
   void AppendEditText(ControlId control, std::string_view text) override;
   TaggedControl FindControlByTag(WindowId window, int tag) override { return Model(window).FindByTag(tag); }
   void SetClipboardText(std::string_view text) override;

@@ -19,7 +19,9 @@
 // (or give false / the empty text).
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "app/text/text.h"
@@ -79,6 +81,13 @@ class Toolkit {
   // The ticked state of a check box, the selected state of a radio button.
   virtual bool IsTicked(ControlId control) = 0;
   virtual void SetTicked(ControlId control, bool ticked) = 0;
+  // IsTicked of up to 32 controls of one window at once, bit n for
+  // controls[n]: a job reads a row of check boxes for every line.
+  virtual uint32_t ReadTicks(std::span<const ControlId> controls) {
+    uint32_t ticks = 0;
+    for (size_t n = 0; n < controls.size(); ++n) ticks |= uint32_t{IsTicked(controls[n])} << n;
+    return ticks;
+  }
   // Appends at the end of an edit box, where the user sees the output grow.
   virtual void AppendEditText(ControlId control, std::string_view text) = 0;
   // The first control of the window whose tag, read as a decimal integer,

@@ -88,11 +88,11 @@ TEST(SeparatorSearch, AgreesWithThePlainRuleOnRandomText) {
       for (auto piece : PieceRange(text, separator)) lazily.emplace_back(piece);
       ASSERT_EQ(lazily, expected) << "one at a time: separator " << s << " text " << text;
 
+      std::string_view first[4];
       const size_t limit = 1 + random.Below(4);
-      Pieces first;
-      SplitInto(text, separator, first, limit);
-      ASSERT_EQ(first.size(), std::min(limit, expected.size())) << "separator " << s << " text " << text;
-      for (size_t k = 0; k < first.size(); ++k) ASSERT_EQ(first[k], expected[k]);
+      const size_t count = SplitInto(text, separator, std::span(first, limit));
+      ASSERT_EQ(count, std::min(limit, expected.size())) << "separator " << s << " text " << text;
+      for (size_t k = 0; k < count; ++k) ASSERT_EQ(first[k], expected[k]);
 
       const size_t start = random.Below(text.size() + 2);
       const size_t plain = start == 0 ? PlainFind(text, separator, 0) : PlainFind(text, separator, start - 1);
