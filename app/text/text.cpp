@@ -254,11 +254,11 @@ template <typename Take>
   size_t piece_start = 0;
   bool more = true;
   finder.Scan(text, 0, [&](size_t match) __attribute__((always_inline)) {
-    more = take(text.substr(piece_start, match - piece_start));
+    more = take(std::string_view(text.data() + piece_start, match - piece_start));
     piece_start = match + separator.size();
     return more ? piece_start : std::string_view::npos;
   });
-  if (more && piece_start < text.size()) take(text.substr(piece_start));
+  if (more && piece_start < text.size()) take(std::string_view(text.data() + piece_start, text.size() - piece_start));
 }
 
 }  // namespace
