@@ -19,8 +19,9 @@ void ExtractColumns(toolkit::Toolkit& toolkit) {
   OutputLine output(toolkit, 编辑框_提取_输出, 编辑框_提取_分隔符新);
   const ColumnBoxes columns = FindColumnBoxes(toolkit, 1);
   for (std::string_view line : toolkit::LinesOf(source)) {
-    fields.Split(line, toolkit.ReadControlTextAgain(编辑框_提取_分隔符旧, old_separator));
+    const text::Text& separator = toolkit.ReadControlTextAgain(编辑框_提取_分隔符旧, old_separator);
     const uint32_t ticked = toolkit.ReadTicks(columns);
+    fields.Split(line, separator, ColumnsWanted(ticked));
     for (size_t n = 1; n <= fields.count; ++n) {
       if ((ticked >> (n - 1) & 1) == 0) continue;
       if (n == 1) {

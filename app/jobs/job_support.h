@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <initializer_list>
 #include <string_view>
 
@@ -31,12 +32,21 @@ const text::Text& DoneText();
 void SetControlsEnabled(toolkit::Toolkit& toolkit, std::initializer_list<toolkit::ControlId> controls,
                         bool enabled);
 
-// The first kColumns fields of a line, as text::SplitInto gives them.
+// The first fields of a line, as text::SplitInto gives them: no more than
+// `wanted` (at most kColumns). A job splits a line only as far as the
+// highest column it writes (ColumnsWanted): whether a column beyond it
+// exists changes nothing, and a column below it is found as a full split
+// finds it.
 struct Fields {
   std::array<std::string_view, kColumns> at;
   size_t count = 0;
-  void Split(std::string_view line, std::string_view separator) { count = text::SplitInto(line, separator, at); }
+  void Split(std::string_view line, std::string_view separator, size_t wanted) {
+    count = text::SplitInto(line, separator, std::span(at).first(wanted));
+  }
 };
+
+// The highest column whose bit is set in `ticked` (ReadTicks), 0 for none.
+inline size_t ColumnsWanted(uint32_t ticked) { return size_t(std::bit_width(ticked)); }
 
 // One line of a job's output, gathered as the job goes and appended to the
 // output box in one step when it ends: a line costs one append, however many

@@ -1,5 +1,7 @@
 #include "app/jobs/merge_texts.h"
 
+#include <algorithm>
+
 #include "app/hashtable/text_hash_table.h"
 #include "app/jobs/job_support.h"
 #include "app/windows/main_window_controls.h"
@@ -56,8 +58,10 @@ class Merge {
   }
 
   void WriteLine(std::string_view line) {
-    fields1_.Split(line, OldSeparator());
+    const text::Text& separator = OldSeparator();
     const uint32_t ticked = toolkit_.ReadTicks(columns1_);
+    // Column 1 is the key, wanted for the partner's columns whatever its tick.
+    fields1_.Split(line, separator, std::max<size_t>(1, ColumnsWanted(ticked)));
     for (size_t n = 1; n <= fields1_.count; ++n) {
       if ((ticked >> (n - 1) & 1) == 0) continue;
       if (n == 1) {
@@ -75,8 +79,9 @@ class Merge {
     if (key.empty()) return;
     const text::Text partner = table_.GetText(key);
     if (partner.empty()) return;
-    fields2_.Split(partner, OldSeparator());
+    const text::Text& separator = OldSeparator();
     const uint32_t ticked = toolkit_.ReadTicks(columns2_);
+    fields2_.Split(partner, separator, ColumnsWanted(ticked));
     for (size_t m = 2; m <= fields2_.count; ++m) {
       if (ticked >> (m - 1) & 1) output_.AddSeparated(fields2_.at[m - 1]);
     }

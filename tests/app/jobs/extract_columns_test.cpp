@@ -47,6 +47,8 @@ TEST(ExtractColumns, Table) {
       {"c----a----b", {3, 1, 2}, "----", ",", "c,a,b\r\n"},      // column order, not tick order
       {"a\xB1|b|c", {1, 2}, "|", "#", "a\xB1|b#c\r\n"},          // no split inside a character
       {"a----b\xD6", {2}, "----", "----", "----b\xD6\r\n"},      // a lone lead byte at the end
+      {"a----b----c----d", {1, 2}, "----", "|", "a|b\r\n"},   // split only as far as column 2
+      {"a----", {1, 2}, "----", "|", "a\r\n"},                  // nothing after the last separator
   };
   for (const auto& c : cases) {
     toolkit::InMemoryToolkit tk{windows::ToolWindows()};
