@@ -86,14 +86,16 @@ Item TextHashTable::Get(const ItemView& key) const {
   return CopyOf(value);
 }
 
-text::Text TextHashTable::GetText(std::string_view key) const {
+text::Text TextHashTable::GetText(std::string_view key) const { return text::Text(ViewText(key)); }
+
+std::string_view TextHashTable::ViewText(std::string_view key) const {
   ItemView text_key(key);
   ItemView value(0);
   if (storage_ == nullptr || storage_->key_kind() != ItemKind::kText || storage_->value_kind() != ItemKind::kText ||
       !storage_->Find(text_key, &value)) {
-    return text::Text();
+    return {};
   }
-  return text::Text(value.bytes());
+  return value.bytes();
 }
 
 bool TextHashTable::ContainsValue(const ItemView& value) const {

@@ -19,7 +19,8 @@
 //   missing one: Set -1, Get the empty value, the others false.
 // - A text ends at its first zero byte; the bytes after it are not stored.
 // - Everything handed out (Get, GetText, Keys, Values, ToBytes) is a fresh
-//   copy owned by the caller, valid after the table is gone.
+//   copy owned by the caller, valid after the table is gone; only ViewText
+//   lends the stored bytes instead.
 // - Threads: copies may be destroyed on different threads (the reference
 //   count is atomic); otherwise one storage must not be used by two threads
 //   at once.
@@ -96,6 +97,10 @@ class TextHashTable {
   // The text stored under a text key; "" when there is none or the values
   // are not texts.
   text::Text GetText(std::string_view key) const;
+  // GetText without the copy, for a caller that looks up every line of a
+  // large text: the stored bytes, valid until the table is next changed or
+  // its storage released.
+  std::string_view ViewText(std::string_view key) const;
 
   // True when some entry's value equals the given one; scans every entry.
   bool ContainsValue(const ItemView& value) const;

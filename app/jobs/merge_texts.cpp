@@ -77,7 +77,7 @@ class Merge {
 
   void AppendPartnerColumns(std::string_view key) {
     if (key.empty()) return;
-    const text::Text partner = table_.GetText(key);
+    const std::string_view partner = table_.ViewText(key);
     if (partner.empty()) return;
     const text::Text& separator = OldSeparator();
     const uint32_t ticked = toolkit_.ReadTicks(columns2_);
