@@ -4,6 +4,7 @@
 
 #include "app/hashtable/text_hash_table.h"
 #include "app/jobs/job_support.h"
+#include "app/text/byte_mask.h"
 #include "app/windows/main_window_controls.h"
 #include "platform/memory_pages.h"
 
@@ -17,6 +18,15 @@ using toolkit::WindowId;
 std::string_view TextBeforeSeparator(std::string_view line, std::string_view separator) {
   int position = separator.empty() ? -1 : text::Find(line, separator, 1);
   return position < 0 ? std::string_view() : line.substr(0, size_t(position - 1));
+}
+
+// Room for every line of `text` without the table growing on the way (its
+// load factor is the default 0.75): growing rehashes most of a large table,
+// a pass of cache misses. The LFs bound the lines from above, one more for a
+// last line without one.
+int32_t TableCapacityFor(std::string_view text) {
+  const uint64_t lines = uint64_t(text::ByteMask('\n').CountIn(text)) + 1;
+  return int32_t(std::min<uint64_t>(INT32_MAX, lines * 4 / 3 + 100));
 }
 
 class Merge {
@@ -48,7 +58,7 @@ class Merge {
     constexpr ptrdiff_t kReleaseStep = 1 << 20;
     text::Text text2 = toolkit_.ReadControlText(编辑框_合并_输入2);
     const text::PieceRange lines2 = text::LinesOf(text2);
-    table_.Create(hashtable::ItemKind::kText, hashtable::ItemKind::kText, int32_t(lines2.Count() + 100));
+    table_.Create(hashtable::ItemKind::kText, hashtable::ItemKind::kText, TableCapacityFor(text2));
     char* released = text2.data();
     for (std::string_view line : lines2) {
       table_.Set(TextBeforeSeparator(line, OldSeparator()), line);
