@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/text/byte_mask.h"
 #include "app/text/text.h"
 
 namespace text {
@@ -99,6 +100,22 @@ TEST(SeparatorSearch, AgreesWithThePlainRuleOnRandomText) {
       const int position = plain == std::string_view::npos ? -1 : int(plain + 1);
       ASSERT_EQ(Find(text, separator, int(start)), start > text.size() ? -1 : position)
           << "separator " << s << " from " << start << " text " << text;
+    }
+  }
+}
+
+// The count keeps 16 one-byte counters, emptied every 255 blocks: texts of
+// every length around those limits, with the byte everywhere or nowhere.
+TEST(ByteMask, CountsTheByteAcrossTheCountersLimits) {
+  std::mt19937_64 random(5);
+  for (size_t size : {size_t(0), size_t(15), size_t(16), size_t(17), size_t(255 * 16 - 1), size_t(255 * 16),
+                      size_t(255 * 16 + 1), size_t(256 * 16 + 7), size_t(3 * 255 * 16 + 9)}) {
+    for (char fill : {'\n', 'a', '?'}) {
+      std::string text(size, fill);
+      for (char& c : text) {
+        if (fill == '?') c = "\n\ra\xD6"[random() % 4];
+      }
+      EXPECT_EQ(ByteMask('\n').CountIn(text), size_t(std::count(text.begin(), text.end(), '\n'))) << size;
     }
   }
 }
