@@ -50,9 +50,9 @@ inline size_t ColumnsWanted(uint32_t ticked) { return size_t(std::bit_width(tick
 
 // One line of a job's output, gathered as the job goes and appended to the
 // output box in one step when it ends: a line costs one append, however many
-// fields it has. Every field but the first one a line writes goes with the
-// new separator in front, read from its box for every such field; the box
-// ends up holding what appending piece by piece would give.
+// fields it has, and the box ends up holding what appending piece by piece
+// would give. AddSeparated puts the new separator in front of the field,
+// read from its box for every such field.
 class OutputLine {
  public:
   OutputLine(toolkit::Toolkit& toolkit, toolkit::ControlId output, toolkit::ControlId separator_box)
