@@ -9,27 +9,55 @@ namespace batch {
 
 StreamedBox::StreamedBox(platform::OutputFile& file, OutputForm form, size_t buffer_bytes)
     : file_(&file), form_(form), buffer_bytes_(buffer_bytes) {
-  buffer_.reserve(buffer_bytes_ + buffer_bytes_ / 4);
+  Reserve();
 }
 
 StreamedBox::StreamedBox(OutputForm form, size_t buffer_bytes)
     : file_(nullptr), form_(form), buffer_bytes_(buffer_bytes) {
+  Reserve();
+}
+
+// Room for what gathers until it is written, and a line more.
+void StreamedBox::Reserve() {
+  appended_.reserve(buffer_bytes_ + buffer_bytes_ / 4);
   buffer_.reserve(buffer_bytes_ + buffer_bytes_ / 4);
 }
 
+// A piece is kept as it comes; its line ends are made the box's when the
+// pieces kept are written out, in one pass over all of them (most hold CR
+// LF only), rather than in a look at every piece.
 void StreamedBox::Append(std::string_view piece) {
-  toolkit::AppendLines(buffer_, piece, ends_with_lone_cr_);
-  if (buffer_.size() >= buffer_bytes_) Write(CutPoint());
+  appended_.append(piece);
+  if (appended_.size() >= buffer_bytes_) {
+    BoxLineEnds();
+    Write(CutPoint());
+  }
 }
 
 void StreamedBox::Replace(std::string_view text) {
+  appended_.clear();
   buffer_.clear();
   searched_ = 0;
   ends_with_lone_cr_ = false;
   Append(text);
 }
 
-void StreamedBox::Finish() { Write(buffer_.size()); }
+void StreamedBox::Finish() {
+  BoxLineEnds();
+  Write(buffer_.size());
+}
+
+// As toolkit::AppendLines would have written the pieces one by one: they
+// are joined exactly as appended, and a CR at the end of one still takes
+// the LF at the start of the next.
+void StreamedBox::BoxLineEnds() {
+  if (buffer_.empty() && !ends_with_lone_cr_ && toolkit::HasOnlyCrLfLineEnds(appended_)) {
+    buffer_.swap(appended_);
+  } else {
+    toolkit::AppendLines(buffer_, appended_, ends_with_lone_cr_);
+  }
+  appended_.clear();
+}
 
 // Where the buffer may be cut so that converting its two parts one after the
 // other gives the same bytes as converting them together. The code page 936
@@ -53,7 +81,9 @@ void StreamedBox::Write(size_t end) {
   if (end == 0) return;
   std::string_view part(buffer_.data(), end);
   if (listener_) lines_written_ += uint64_t(std::count(part.begin(), part.end(), '\n'));
-  if (!form_.utf8 && !form_.lf) {
+  if (!form_.utf8 && !form_.lf && !file_ && held_.empty() && end == buffer_.size()) {
+    held_.swap(buffer_);  // the first bytes held are the buffer itself, not a copy (buffer_ is left empty)
+  } else if (!form_.utf8 && !form_.lf) {
     Put(part);
   } else {
     text::Text converted = form_.utf8 ? platform::Cp936ToUtf8(part) : text::Text(part);

@@ -51,6 +51,8 @@ class StreamedBox {
   void SetWriteListener(WriteListener listener) { listener_ = std::move(listener); }
 
  private:
+  void Reserve();
+  void BoxLineEnds();
   size_t CutPoint();
   void Write(size_t end);
   void Put(std::string_view bytes);
@@ -59,7 +61,8 @@ class StreamedBox {
   text::Text held_;
   const OutputForm form_;
   const size_t buffer_bytes_;
-  text::Text buffer_;
+  text::Text appended_;  // as appended, line ends not yet the box's
+  text::Text buffer_;    // with the box's line ends, not yet written
   bool ends_with_lone_cr_ = false;
   size_t searched_ = 0;  // the buffer's first bytes that hold no place to cut
   uint64_t lines_written_ = 0;

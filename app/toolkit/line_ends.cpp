@@ -58,6 +58,8 @@ bool MayHoldLineEnd(uint64_t word) {
   return i;
 }
 
+}  // namespace
+
 // Every LF follows a CR and every CR is followed by an LF: from the second
 // byte on, a byte is an LF exactly when the byte before it is a CR. In one
 // pass, sixteen bytes at a time where SSE2 is there: each block's LFs set
@@ -94,10 +96,14 @@ bool HasOnlyCrLfLineEnds(std::string_view text) {
   return true;
 }
 
-}  // namespace
-
 void AppendLines(text::Text& out, std::string_view piece, bool& ends_with_lone_cr) {
   if (piece.empty()) return;  // changes nothing: a CR before it still takes an LF after it
+  // A long piece is mostly lines with CR LF already: one pass tells.
+  constexpr size_t kLongPiece = 256;
+  if (!ends_with_lone_cr && piece.size() >= kLongPiece && HasOnlyCrLfLineEnds(piece)) {
+    out.append(piece);
+    return;
+  }
   // Most pieces hold no line end, or one CR LF at their end (a job's line).
   const size_t first = NextLineEndByte(piece, 0);
   const bool one_crlf_at_end = first + 2 == piece.size() && piece[first] == '\r' && piece[first + 1] == '\n';

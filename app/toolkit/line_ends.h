@@ -23,6 +23,11 @@ namespace toolkit {
 // the box is replaced.
 void AppendLines(text::Text& out, std::string_view piece, bool& ends_with_lone_cr);
 
+// Whether every line end of `text` is a CR LF already: true for a text
+// that a box would hold as it is (a CR at its very end is not, as it
+// awaits an LF).
+bool HasOnlyCrLfLineEnds(std::string_view text);
+
 // The text a multi-line box holds after being written `text`: `text` itself,
 // unchanged and without a copy, when all its line ends are CR LF already.
 text::Text WithCrLfLineEnds(text::Text text);

@@ -55,6 +55,15 @@ Streamed Stream(const std::vector<std::string>& pieces, OutputForm form, size_t 
   return streamed;
 }
 
+// The same through a box without a file, which holds what it would write.
+std::string Held(const std::vector<std::string>& pieces, OutputForm form, size_t buffer_bytes) {
+  StreamedBox box(form, buffer_bytes);
+  box.Replace("");
+  for (const std::string& piece : pieces) box.Append(piece);
+  box.Finish();
+  return box.TakeHeld();
+}
+
 // Pieces with every kind of line end, CR LF cut between pieces, Chinese
 // characters, and bytes the converter cannot decode (a lone lead byte, a
 // lead byte before a CR, 0xFF) or decodes as one byte (0x80).
@@ -84,6 +93,7 @@ TEST(StreamedBox, WritesWhatTheWindowsBoxHoldsWhereverTheBufferIsCut) {
         EXPECT_EQ(streamed.bytes, InForm(box, form)) << "utf8 " << form.utf8 << " lf " << form.lf << " buffer "
                                                      << buffer_bytes;
         EXPECT_EQ(streamed.lines_reported, lines);
+        EXPECT_EQ(Held(pieces, form, buffer_bytes), streamed.bytes) << "held, buffer " << buffer_bytes;
       }
     }
   }
