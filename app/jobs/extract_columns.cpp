@@ -20,7 +20,7 @@ void ExtractColumns(toolkit::Toolkit& toolkit) {
   const ColumnBoxes columns = FindColumnBoxes(toolkit, 1);
   for (std::string_view line : toolkit::LinesOf(source)) {
     const text::Text& separator = toolkit.ReadControlTextAgain(编辑框_提取_分隔符旧, old_separator);
-    const uint32_t ticked = toolkit.ReadTicks(columns);
+    const uint32_t ticked = line.empty() ? 0 : toolkit.ReadTicks(columns);  // an empty line has no column
     fields.Split(line, separator, ColumnsWanted(ticked));
     for (size_t n = 1; n <= fields.count; ++n) {
       if ((ticked >> (n - 1) & 1) == 0) continue;

@@ -43,6 +43,7 @@ bool StartsCharacter(const char* data, size_t known, size_t q) {
 // which outruns the blocks of MatchFinder on lines of a hundred bytes and
 // more.
 size_t NextLineEnd(const char* data, size_t size, size_t known) {
+  if (known + 1 < size && data[known] == '\r' && data[known + 1] == '\n') return known;  // an empty line
   for (size_t at = known + 1; at < size;) {  // an LF at `at` or later may end a match
     const char* lf = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
     if (!lf) break;
