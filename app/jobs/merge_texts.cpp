@@ -20,13 +20,14 @@ std::string_view TextBeforeSeparator(std::string_view line, std::string_view sep
   return position < 0 ? std::string_view() : line.substr(0, size_t(position - 1));
 }
 
-// Room for every line of `text` without the table growing on the way (its
-// load factor is the default 0.75): growing rehashes most of a large table,
-// a pass of cache misses. The LFs bound the lines from above, one more for a
-// last line without one.
+// Twice as many buckets as `text` has lines: the table never grows on the
+// way (growing at three quarters of its default load factor rehashes most of
+// a large table, a pass of cache misses), and chains stay short for the
+// lookups of text 1, half of which may miss and walk a whole chain. The LFs
+// bound the lines from above, one more for a last line without one.
 int32_t TableCapacityFor(std::string_view text) {
   const uint64_t lines = uint64_t(text::ByteMask('\n').CountIn(text)) + 1;
-  return int32_t(std::min<uint64_t>(INT32_MAX, lines * 4 / 3 + 100));
+  return int32_t(std::min<uint64_t>(INT32_MAX, 2 * lines + 1));
 }
 
 class Merge {
