@@ -86,7 +86,7 @@ void StreamedBox::Write(size_t end) {
   } else if (!form_.utf8 && !form_.lf) {
     Put(part);
   } else {
-    text::Text converted = form_.utf8 ? platform::Cp936ToUtf8(part) : text::Text(part);
+    text::Text converted = form_.utf8 ? platform::Cp936ToUtf8ByTable(part) : text::Text(part);
     // Every CR of a box is the first half of a CR LF.
     if (form_.lf) converted.erase(std::remove(converted.begin(), converted.end(), '\r'), converted.end());
     Put(converted);

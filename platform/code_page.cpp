@@ -144,29 +144,83 @@ const Cp936Decoding& Cp936DecodingTable() {
   return decoding;
 }
 
+// The unit of the character that starts at gbk[i] (a byte from 0x80 up),
+// as the converter decodes it; moves `i` past the character.
+char16_t DecodeCp936(const Cp936Decoding& decoding, std::string_view gbk, size_t& i) {
+  const unsigned char byte = static_cast<unsigned char>(gbk[i]);
+  if (i + 1 == gbk.size()) {
+    ++i;
+    return decoding.at_end[byte - 0x80];
+  }
+  if (char16_t unit = decoding.pairs[(byte - 0x80) * 256 + static_cast<unsigned char>(gbk[i + 1])]) {
+    i += 2;
+    return unit;
+  }
+  ++i;
+  return decoding.alone[byte - 0x80];
+}
+
+// The UTF-8 of one unit into `out` (room for three bytes); gives how many
+// bytes. A surrogate alone is no character: U+FFFD, as the converter writes.
+size_t EncodeUtf8(char16_t unit, char* out) {
+  if (unit < 0x80) {
+    out[0] = static_cast<char>(unit);
+    return 1;
+  }
+  if (unit < 0x800) {
+    out[0] = static_cast<char>(0xC0 | unit >> 6);
+    out[1] = static_cast<char>(0x80 | (unit & 0x3F));
+    return 2;
+  }
+  if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) unit = u'\uFFFD';
+  out[0] = static_cast<char>(0xE0 | unit >> 12);
+  out[1] = static_cast<char>(0x80 | (unit >> 6 & 0x3F));
+  out[2] = static_cast<char>(0x80 | (unit & 0x3F));
+  return 3;
+}
+
 }  // namespace
 
 size_t Cp936ToUtf16ByTable(std::string_view gbk, char16_t* out) {
   const Cp936Decoding& decoding = Cp936DecodingTable();
   char16_t* const start = out;
-  const size_t size = gbk.size();
-  for (size_t i = 0; i < size;) {
+  for (size_t i = 0; i < gbk.size();) {
     const unsigned char byte = static_cast<unsigned char>(gbk[i]);
     if (byte < 0x80) {
       *out++ = byte;
       ++i;
-    } else if (i + 1 == size) {
-      *out++ = decoding.at_end[byte - 0x80];
-      ++i;
-    } else if (char16_t unit = decoding.pairs[(byte - 0x80) * 256 + static_cast<unsigned char>(gbk[i + 1])]) {
-      *out++ = unit;
-      i += 2;
     } else {
-      *out++ = decoding.alone[byte - 0x80];
-      ++i;
+      *out++ = DecodeCp936(decoding, gbk, i);
     }
   }
   return size_t(out - start);
+}
+
+// Gathered a few kilobytes at a time on the stack, so that the result is
+// neither reserved at its largest size (three bytes for every byte) nor
+// grown a character at a time.
+std::string Cp936ToUtf8ByTable(std::string_view gbk) {
+  const Cp936Decoding& decoding = Cp936DecodingTable();
+  constexpr size_t kPiece = 4096;
+  char piece[kPiece + 3];
+  size_t used = 0;
+  std::string out;
+  out.reserve(gbk.size() + gbk.size() / 2);
+  for (size_t i = 0; i < gbk.size();) {
+    if (used >= kPiece) {
+      out.append(piece, used);
+      used = 0;
+    }
+    const unsigned char byte = static_cast<unsigned char>(gbk[i]);
+    if (byte < 0x80) {
+      piece[used++] = static_cast<char>(byte);
+      ++i;
+    } else {
+      used += EncodeUtf8(DecodeCp936(decoding, gbk, i), piece + used);
+    }
+  }
+  out.append(piece, used);
+  return out;
 }
 
 // Written in place: a unit gives two bytes at most, and so does each unit of

@@ -38,5 +38,7 @@ std::string Utf16ToCp936ByTable(std::u16string_view utf16);
 // it wrote. Made for texts of megabytes: the table costs some milliseconds
 // the first time.
 size_t Cp936ToUtf16ByTable(std::string_view gbk, char16_t* out);
+// Cp936ToUtf8 the same way, for output of megabytes.
+std::string Cp936ToUtf8ByTable(std::string_view gbk);
 
 }  // namespace platform

@@ -136,5 +136,32 @@ TEST(CodePage, Cp936ToUtf16ByTableMatchesTheConverter) {
   }
 }
 
+// The table path to UTF-8 must say what the converters say: for every pair
+// of a byte from 0x80 up and any byte after it, for such a byte at the end,
+// and for random texts of any bytes.
+TEST(CodePage, Cp936ToUtf8ByTableMatchesTheConverters) {
+  for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+    for (unsigned second = 0; second < 0x100; ++second) {
+      const std::string text = {'a', char(lead), char(second), 'b'};
+      ASSERT_EQ(Cp936ToUtf8ByTable(text), Cp936ToUtf8(text)) << std::hex << lead << ' ' << second;
+    }
+    const std::string last = {'a', char(lead)};
+    ASSERT_EQ(Cp936ToUtf8ByTable(last), Cp936ToUtf8(last)) << std::hex << lead;
+  }
+  std::mt19937 random(3936);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const size_t bytes = random() % (round % 10 == 0 ? 20000 : 40);  // beyond one piece of its output
+    while (text.size() < bytes) {
+      switch (random() % 4) {
+        case 0: text += char(random() % 0x80); break;
+        case 1: text += {char(0x81 + random() % 0x7E), char(0x40 + random() % 0xBF)}; break;
+        default: text += char(random() % 256); break;
+      }
+    }
+    ASSERT_EQ(Cp936ToUtf8ByTable(text), Cp936ToUtf8(text)) << "round " << round;
+  }
+}
+
 }  // namespace
 }  // namespace platform
