@@ -325,6 +325,9 @@ int Merge(const BatchOptions& options) {
   std::optional<platform::OutputFile> file = CreateOutput(options);
   if (!file) return kFailed;
   StreamedBox output(*file, OutputForm{.utf8 = options.utf8, .lf = options.lf});
+  // The job runs on this thread alone: the output is converted and written
+  // on another processor, where there is one.
+  if (std::thread::hardware_concurrency() > 1) output.WriteOnOwnThread();
   std::optional<Progress> progress = ProgressOverText(options, inputs->front());
   if (progress) output.SetWriteListener([&](uint64_t written) { progress->Show(written); });
   RunJob(kMergePage, options, output, std::move(*inputs));

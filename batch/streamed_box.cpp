@@ -28,10 +28,7 @@ void StreamedBox::Reserve() {
 // LF only), rather than in a look at every piece.
 void StreamedBox::Append(std::string_view piece) {
   appended_.append(piece);
-  if (appended_.size() >= buffer_bytes_) {
-    BoxLineEnds();
-    Write(CutPoint());
-  }
+  if (appended_.size() >= buffer_bytes_) PassOn();
 }
 
 void StreamedBox::Replace(std::string_view text) {
@@ -42,21 +39,39 @@ void StreamedBox::Replace(std::string_view text) {
   Append(text);
 }
 
+void StreamedBox::WriteOnOwnThread() {
+  relay_ = std::make_unique<ChunkRelay>([this](text::Text& appended) { WriteAppended(appended); });
+}
+
 void StreamedBox::Finish() {
-  BoxLineEnds();
+  PassOn();
+  if (relay_) relay_->Close();
   Write(buffer_.size());
+}
+
+void StreamedBox::PassOn() {
+  if (relay_) {
+    relay_->Push(appended_);
+  } else {
+    WriteAppended(appended_);
+  }
+}
+
+void StreamedBox::WriteAppended(text::Text& appended) {
+  BoxLineEnds(appended);
+  Write(CutPoint());
 }
 
 // As toolkit::AppendLines would have written the pieces one by one: they
 // are joined exactly as appended, and a CR at the end of one still takes
 // the LF at the start of the next.
-void StreamedBox::BoxLineEnds() {
-  if (buffer_.empty() && !ends_with_lone_cr_ && toolkit::HasOnlyCrLfLineEnds(appended_)) {
-    buffer_.swap(appended_);
+void StreamedBox::BoxLineEnds(text::Text& appended) {
+  if (buffer_.empty() && !ends_with_lone_cr_ && toolkit::HasOnlyCrLfLineEnds(appended)) {
+    buffer_.swap(appended);
   } else {
-    toolkit::AppendLines(buffer_, appended_, ends_with_lone_cr_);
+    toolkit::AppendLines(buffer_, appended, ends_with_lone_cr_);
   }
-  appended_.clear();
+  appended.clear();
 }
 
 // Where the buffer may be cut so that converting its two parts one after the

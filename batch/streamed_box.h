@@ -12,7 +12,12 @@
 // A StreamedBox made without a file holds what it would write, for a job
 // whose output must wait for another's (TakeHeld).
 //
-// Contract: one thread at a time. The file must outlive the StreamedBox;
+// A box with a file may write on a thread of its own (WriteOnOwnThread):
+// the pieces then go on to that thread a buffer at a time, where their line
+// ends are made the box's, converted and written while the job goes on.
+//
+// Contract: one thread at a time; with a thread of its own, the write
+// listener is called on that thread. The file must outlive the StreamedBox;
 // write failures are the file's to report (OutputFile::Close). Replace drops
 // only what has not been written yet: a box is replaced before its first
 // append (as the jobs clear their output box), never after.
@@ -20,9 +25,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "app/text/text.h"
+#include "batch/chunk_relay.h"
 #include "platform/files.h"
 
 namespace batch {
@@ -43,6 +50,9 @@ class StreamedBox {
 
   void Append(std::string_view piece);
   void Replace(std::string_view text);
+  // With a file: writes on a thread of its own from now on. Call before the
+  // first append.
+  void WriteOnOwnThread();
   // Writes what is still buffered. Call once, when the job has ended.
   void Finish();
   // Without a file: the bytes it would have written; call after Finish.
@@ -52,7 +62,9 @@ class StreamedBox {
 
  private:
   void Reserve();
-  void BoxLineEnds();
+  void PassOn();
+  void WriteAppended(text::Text& appended);
+  void BoxLineEnds(text::Text& appended);
   size_t CutPoint();
   void Write(size_t end);
   void Put(std::string_view bytes);
@@ -67,6 +79,7 @@ class StreamedBox {
   size_t searched_ = 0;  // the buffer's first bytes that hold no place to cut
   uint64_t lines_written_ = 0;
   WriteListener listener_;
+  std::unique_ptr<ChunkRelay> relay_;  // the thread it writes on, when it has one
 };
 
 }  // namespace batch

@@ -37,13 +37,14 @@ struct Streamed {
   uint64_t lines_reported = 0;
 };
 
-Streamed Stream(const std::vector<std::string>& pieces, OutputForm form, size_t buffer_bytes) {
+Streamed Stream(const std::vector<std::string>& pieces, OutputForm form, size_t buffer_bytes, bool own_thread) {
   const std::string path = (std::filesystem::temp_directory_path() / "qxtxt-streamed-box-test").string();
   int error = 0;
   std::optional<platform::OutputFile> file = platform::OutputFile::Create(path, &error);
   Streamed streamed;
   {
     StreamedBox box(*file, form, buffer_bytes);
+    if (own_thread) box.WriteOnOwnThread();
     box.SetWriteListener([&](uint64_t lines) { streamed.lines_reported = lines; });
     box.Replace("");
     for (const std::string& piece : pieces) box.Append(piece);
@@ -89,11 +90,13 @@ TEST(StreamedBox, WritesWhatTheWindowsBoxHoldsWhereverTheBufferIsCut) {
     for (OutputForm form : {OutputForm{false, false}, OutputForm{true, false}, OutputForm{false, true},
                             OutputForm{true, true}}) {
       for (size_t buffer_bytes : {1, 2, 3, 7, 64, 1 << 20}) {
-        Streamed streamed = Stream(pieces, form, buffer_bytes);
-        EXPECT_EQ(streamed.bytes, InForm(box, form)) << "utf8 " << form.utf8 << " lf " << form.lf << " buffer "
-                                                     << buffer_bytes;
-        EXPECT_EQ(streamed.lines_reported, lines);
-        EXPECT_EQ(Held(pieces, form, buffer_bytes), streamed.bytes) << "held, buffer " << buffer_bytes;
+        for (bool own_thread : {false, true}) {
+          Streamed streamed = Stream(pieces, form, buffer_bytes, own_thread);
+          EXPECT_EQ(streamed.bytes, InForm(box, form)) << "utf8 " << form.utf8 << " lf " << form.lf << " buffer "
+                                                       << buffer_bytes << " own thread " << own_thread;
+          EXPECT_EQ(streamed.lines_reported, lines);
+        }
+        EXPECT_EQ(Held(pieces, form, buffer_bytes), InForm(box, form)) << "held, buffer " << buffer_bytes;
       }
     }
   }
