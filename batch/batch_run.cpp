@@ -12,8 +12,6 @@
 
 #include "app/jobs/extract_columns.h"
 #include "app/jobs/merge_texts.h"
-#include "app/text/text_encoding.h"
-#include "app/toolkit/line_ends.h"
 #include "app/windows/main_window_controls.h"
 #include "batch/batch_options.h"
 #include "batch/batch_toolkit.h"
@@ -59,7 +57,7 @@ LoadedInput LoadInput(const std::string& path) {
   LoadedInput loaded;
   std::optional<std::string> bytes =
       path == "-" ? platform::ReadStandardInput(&loaded.error) : platform::ReadWholeFile(path, &loaded.error);
-  if (bytes) loaded.text = toolkit::WithCrLfLineEnds(text::DecodeTextFile(std::move(*bytes)));
+  if (bytes) loaded.text = BoxTextOfFile(std::move(*bytes));
   return loaded;
 }
 

@@ -65,7 +65,18 @@ class LineEndCounter {
   char last_ = '\n';
 };
 
+bool StartsWithByteOrderMark(std::string_view bytes) {
+  return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
 }  // namespace
+
+text::Text BoxTextOfFile(std::string bytes) {
+  if (!StartsWithByteOrderMark(bytes) && toolkit::HasOnlyCrLfLineEndsAndNoZero(bytes) && !text::LooksLikeUtf8(bytes)) {
+    return bytes;
+  }
+  return toolkit::WithCrLfLineEnds(text::DecodeTextFile(std::move(bytes)));
+}
 
 bool ReadsAsBoxText(const std::string& path, uint64_t* line_count) {
   std::optional<platform::InputFile> file = platform::InputFile::OpenRegular(path);
@@ -77,9 +88,7 @@ bool ReadsAsBoxText(const std::string& path, uint64_t* line_count) {
   LineEndCounter line_ends;
   for (size_t got; (got = file->Read(buffer.data() + unjudged, kPiece)) > 0;) {
     const std::string_view piece(buffer.data() + unjudged, got);
-    if (first && (piece.starts_with("\xEF\xBB\xBF") || piece.starts_with("\xFF\xFE") || piece.starts_with("\xFE\xFF"))) {
-      return false;
-    }
+    if (first && StartsWithByteOrderMark(piece)) return false;
     first = false;
     if (std::memchr(piece.data(), 0, piece.size())) return false;
     if (line_count) line_ends.Count(piece);

@@ -40,6 +40,12 @@ uint64_t LinesOfText(std::string_view text);
 // `line_count` when given.
 bool ReadsAsBoxText(const std::string& path, uint64_t* line_count);
 
+// The text an input box holds once a file of `bytes` is dropped on it
+// (DecodeTextFile, then the box's line ends): `bytes` themselves, without a
+// copy, when ReadsAsBoxText would take them and their line ends are CR LF
+// already, found in one pass over them rather than one for each judgement.
+text::Text BoxTextOfFile(std::string bytes);
+
 class InputBlocks {
  public:
   // Blocks of a regular file, to be taken only once ReadsAsBoxText said yes

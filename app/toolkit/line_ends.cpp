@@ -58,30 +58,30 @@ bool MayHoldLineEnd(uint64_t word) {
   return i;
 }
 
-}  // namespace
-
 // Every LF follows a CR and every CR is followed by an LF: from the second
-// byte on, a byte is an LF exactly when the byte before it is a CR. In one
-// pass, sixteen bytes at a time where SSE2 is there: each block's LFs set
-// against the CRs of the block one byte earlier, the differences gathered
-// and looked at once a page, so that a text with other line ends is left
-// early.
-bool HasOnlyCrLfLineEnds(std::string_view text) {
+// byte on, a byte is an LF exactly when the byte before it is a CR. With
+// kNoZero, no byte is zero either. In one pass, sixteen bytes at a time
+// where SSE2 is there: each block's LFs set against the CRs of the block
+// one byte earlier, the differences (and zeros) gathered and looked at once
+// a page, so that a text that fails is left early.
+template <bool kNoZero>
+bool CrLfOnly(std::string_view text) {
   const char* const p = text.data();
   const size_t size = text.size();
   if (size == 0) return true;
-  if (p[0] == '\n' || p[size - 1] == '\r') return false;
+  if (p[0] == '\n' || p[size - 1] == '\r' || (kNoZero && p[0] == '\0')) return false;
   size_t i = 1;
 #if defined(__SSE2__)
   constexpr size_t kBlock = 16, kPage = 4096;
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
   while (i + kBlock <= size) {
     const size_t page_end = std::min(size, i + kPage);
     __m128i differ = _mm_setzero_si128();
     auto compare_block = [&](size_t k) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
       const __m128i after_cr = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k - 1)), cr);
-      const __m128i is_lf = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), lf);
-      differ = _mm_or_si128(differ, _mm_xor_si128(after_cr, is_lf));
+      differ = _mm_or_si128(differ, _mm_xor_si128(after_cr, _mm_cmpeq_epi8(block, lf)));
+      if constexpr (kNoZero) differ = _mm_or_si128(differ, _mm_cmpeq_epi8(block, zero));
     };
     for (; i + 4 * kBlock <= page_end; i += 4 * kBlock) {
       for (size_t k = 0; k < 4 * kBlock; k += kBlock) compare_block(i + k);
@@ -91,10 +91,16 @@ bool HasOnlyCrLfLineEnds(std::string_view text) {
   }
 #endif
   for (; i < size; ++i) {
-    if ((p[i - 1] == '\r') != (p[i] == '\n')) return false;
+    if ((p[i - 1] == '\r') != (p[i] == '\n') || (kNoZero && p[i] == '\0')) return false;
   }
   return true;
 }
+
+}  // namespace
+
+bool HasOnlyCrLfLineEnds(std::string_view text) { return CrLfOnly<false>(text); }
+
+bool HasOnlyCrLfLineEndsAndNoZero(std::string_view text) { return CrLfOnly<true>(text); }
 
 void AppendLines(text::Text& out, std::string_view piece, bool& ends_with_lone_cr) {
   if (piece.empty()) return;  // changes nothing: a CR before it still takes an LF after it

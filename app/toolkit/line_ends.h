@@ -27,6 +27,10 @@ void AppendLines(text::Text& out, std::string_view piece, bool& ends_with_lone_c
 // that a box would hold as it is (a CR at its very end is not, as it
 // awaits an LF).
 bool HasOnlyCrLfLineEnds(std::string_view text);
+// The same, and no zero byte in `text` either, found in the same pass: for
+// the bytes of a file, which would otherwise take a pass of their own to
+// look for zeros.
+bool HasOnlyCrLfLineEndsAndNoZero(std::string_view text);
 
 // The text a multi-line box holds after being written `text`: `text` itself,
 // unchanged and without a copy, when all its line ends are CR LF already.

@@ -112,6 +112,8 @@ TEST_F(InputBlocksTest, BlocksAreTheWholeTextCutWhereTheJobEndsALine) {
   for (uint32_t seed = 1; seed <= 12; ++seed) ExpectBlocksAsWhole(Awkward(seed));
 }
 
+// Streamed from a file, or loaded whole and taken as it is where it can be:
+// the box's text either way.
 TEST_F(InputBlocksTest, OnlyFilesThatAreTheBoxsTextAsTheyAreAreTakenAsTheyAre) {
   const std::string gbk = platform::Utf8ToCp936("一----1\r\n");
   const std::string piece(size_t(1) << 20, 'a');  // the size in which a file is judged
@@ -134,8 +136,11 @@ TEST_F(InputBlocksTest, OnlyFilesThatAreTheBoxsTextAsTheyAreAreTakenAsTheyAre) {
       {piece.substr(2) + "\xE4\xB8\x80", false},
       {piece.substr(3) + "\xE4\xB8\x80", false},
       {piece.substr(1) + "\xC3\xA9" + gbk, true},  // a two-byte one, then code page 936
+      {"a\nb\rc", true},                             // line ends other than CR LF
+      {"a\r\nb\r", true},
   };
   for (const Case& c : cases) {
+    EXPECT_TRUE(BoxTextOfFile(c.bytes) == BoxText(c.bytes)) << c.bytes.substr(0, 20);
     std::optional<InputBlocks> streamed = Stream(c.bytes, 1 << 16);
     EXPECT_EQ(streamed.has_value(), c.streamed) << c.bytes.substr(0, 20);
     if (!streamed) continue;

@@ -71,8 +71,11 @@ TEST(LineEnds, MatchTheRuleOnRandomTexts) {
       }
     }
     if (!lone_ends && !text.empty() && random() % 2 == 0) text.insert(random() % text.size(), 1, "\r\n"[random() % 2]);
+    if (round % 7 == 0 && !text.empty()) text[random() % text.size()] = '\0';
     const text::Text expected = CrLfByTheRule(text);
     ASSERT_EQ(WithCrLfLineEnds(text), expected) << "round " << round;
+    const bool no_zero = text.find('\0') == text::Text::npos;
+    ASSERT_EQ(HasOnlyCrLfLineEndsAndNoZero(text), expected == text && no_zero) << "round " << round;
     text::Text appended;
     bool ends_with_lone_cr = false;
     for (size_t at = 0; at < text.size();) {
