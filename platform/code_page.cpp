@@ -201,8 +201,8 @@ size_t Cp936ToUtf16ByTable(std::string_view gbk, char16_t* out) {
 // grown a character at a time.
 std::string Cp936ToUtf8ByTable(std::string_view gbk) {
   const Cp936Decoding& decoding = Cp936DecodingTable();
-  constexpr size_t kPiece = 4096;
-  char piece[kPiece + 3];
+  constexpr size_t kPiece = 4096, kAsciiRun = 16;
+  char piece[kPiece + kAsciiRun];
   size_t used = 0;
   std::string out;
   out.reserve(gbk.size() + gbk.size() / 2);
@@ -211,6 +211,17 @@ std::string Cp936ToUtf8ByTable(std::string_view gbk) {
       out.append(piece, used);
       used = 0;
     }
+#if defined(__SSE2__)
+    if (i + kAsciiRun <= gbk.size()) {  // sixteen ASCII bytes at once, as most of a record's bytes are
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(gbk.data() + i));
+      if (_mm_movemask_epi8(bytes) == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(piece + used), bytes);
+        used += kAsciiRun;
+        i += kAsciiRun;
+        continue;
+      }
+    }
+#endif
     const unsigned char byte = static_cast<unsigned char>(gbk[i]);
     if (byte < 0x80) {
       piece[used++] = static_cast<char>(byte);

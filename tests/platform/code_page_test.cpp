@@ -153,9 +153,10 @@ TEST(CodePage, Cp936ToUtf8ByTableMatchesTheConverters) {
     std::string text;
     const size_t bytes = random() % (round % 10 == 0 ? 20000 : 40);  // beyond one piece of its output
     while (text.size() < bytes) {
-      switch (random() % 4) {
+      switch (random() % 5) {
         case 0: text += char(random() % 0x80); break;
         case 1: text += {char(0x81 + random() % 0x7E), char(0x40 + random() % 0xBF)}; break;
+        case 2: text.append(random() % 40, char(random() % 0x80)); break;  // ASCII runs of any length
         default: text += char(random() % 256); break;
       }
     }
