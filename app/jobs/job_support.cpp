@@ -1,5 +1,7 @@
 #include "app/jobs/job_support.h"
 
+#include <algorithm>
+
 #include "app/windows/main_window_controls.h"
 #include "platform/code_page.h"
 
@@ -24,9 +26,17 @@ void SetControlsEnabled(toolkit::Toolkit& toolkit, std::initializer_list<toolkit
 }
 
 void OutputLine::End() {
-  line_.append(text::kLineEnd);
-  toolkit_.AppendEditText(output_, line_);
-  line_.clear();
+  Put(text::kLineEnd);
+  toolkit_.AppendEditText(output_, std::string_view(line_.get(), used_));
+  used_ = 0;
+}
+
+void OutputLine::Grow(size_t more) {
+  const size_t room = std::max(2 * room_, used_ + more + 256);
+  auto line = std::make_unique_for_overwrite<char[]>(room);
+  if (used_ > 0) std::memcpy(line.get(), line_.get(), used_);
+  line_ = std::move(line);
+  room_ = room;
 }
 
 }  // namespace jobs

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 
 #include "app/text/text.h"
@@ -58,19 +60,50 @@ class OutputLine {
   OutputLine(toolkit::Toolkit& toolkit, toolkit::ControlId output, toolkit::ControlId separator_box)
       : toolkit_(toolkit), output_(output), separator_box_(separator_box) {}
 
-  void Add(std::string_view piece) { line_.append(piece); }
+  void Add(std::string_view piece) { Put(piece); }
   void AddSeparated(std::string_view field) {
-    line_.append(toolkit_.ReadControlTextAgain(separator_box_, separator_));
-    line_.append(field);
+    Put(toolkit_.ReadControlTextAgain(separator_box_, separator_));
+    Put(field);
   }
   // Ends the line with CR LF and appends it.
   void End();
 
  private:
+  // Fields are short: up to 16 bytes they are copied here by two
+  // overlapping moves instead of a call to memcpy, several times a line.
+  void Put(std::string_view bytes) {
+    if (bytes.size() > room_ - used_) Grow(bytes.size());
+    char* to = line_.get() + used_;
+    const char* from = bytes.data();
+    const size_t size = bytes.size();
+    if (size >= 8 && size <= 16) {
+      Move<uint64_t>(to, from);
+      Move<uint64_t>(to + size - 8, from + size - 8);
+    } else if (size >= 4 && size < 8) {
+      Move<uint32_t>(to, from);
+      Move<uint32_t>(to + size - 4, from + size - 4);
+    } else if (size > 0 && size < 4) {
+      to[0] = from[0];
+      to[size / 2] = from[size / 2];
+      to[size - 1] = from[size - 1];
+    } else if (size > 16) {
+      std::memcpy(to, from, size);
+    }
+    used_ += size;
+  }
+  template <typename Word>
+  static void Move(char* to, const char* from) {
+    Word word;
+    std::memcpy(&word, from, sizeof word);
+    std::memcpy(to, &word, sizeof word);
+  }
+  void Grow(size_t more);
+
   toolkit::Toolkit& toolkit_;
   const toolkit::ControlId output_, separator_box_;
   toolkit::ControlTextCopy separator_;
-  text::Text line_;
+  std::unique_ptr<char[]> line_;
+  size_t used_ = 0, room_ = 0;
 };
 
 }  // namespace jobs

@@ -56,6 +56,31 @@ TEST(ExtractColumns, Table) {
   }
 }
 
+// Fields and separators of every length from 0 to 40 bytes, all ten columns
+// kept: the output line is put together byte for byte.
+TEST(ExtractColumns, FieldsOfEveryLengthAreCopiedWhole) {
+  std::string input, expected;
+  for (size_t first = 0; first <= 40; ++first) {
+    std::vector<std::string> fields;
+    for (size_t n = 0; n < 10; ++n) fields.push_back(std::string((first + n) % 41, char('a' + n)));
+    for (size_t n = 0; n < 10; ++n) input += (n ? "|" : "") + fields[n];
+    input += "\r\n";
+    // Empty fields still count: Split leaves out only an empty last piece.
+    size_t count = 10;
+    while (count > 0 && fields[count - 1].empty()) --count;
+    for (size_t n = 0; n < count; ++n) expected += (n ? std::string(first, '-') : "") + fields[n];
+    expected += "\r\n";
+  }
+  toolkit::InMemoryToolkit tk{windows::ToolWindows()};
+  std::string out;
+  for (size_t first = 0; first <= 40; ++first) {
+    const std::string line = input.substr(0, input.find("\r\n") + 2);
+    input.erase(0, line.size());
+    out += Extract(tk, line, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "|", std::string(first, '-'));
+  }
+  EXPECT_EQ(out, expected);
+}
+
 TEST(ExtractColumns, EndsWithStatusAndControlsEnabledAgain) {
   toolkit::InMemoryToolkit tk{windows::ToolWindows()};
   tk.WriteControlText(透明标签2, "old");
