@@ -25,6 +25,16 @@ std::shared_ptr<std::string> NewBlock(std::string_view bytes = {}) {
 
 }  // namespace
 
+SharedText BlockText::Share() {
+  std::vector<SharedText::Block> shared;
+  shared.reserve(blocks_.size());
+  for (Block& block : blocks_) {
+    block.lent = true;
+    shared.push_back(block.bytes);
+  }
+  return SharedText(std::move(shared));
+}
+
 std::string& BlockText::Unshare(size_t i) {
   blocks_[i] = NewBlock(*blocks_[i]);
   return *blocks_[i];
@@ -84,7 +94,7 @@ size_t BlockText::SplitAt(size_t offset) {
 }
 
 void BlockText::Recount() {
-  std::erase_if(blocks_, [](const std::shared_ptr<std::string>& block) { return block->empty(); });
+  std::erase_if(blocks_, [](const Block& block) { return block->empty(); });
   ends_.resize(blocks_.size());
   size_t end = 0;
   for (size_t i = 0; i < blocks_.size(); ++i) ends_[i] = end += blocks_[i]->size();
@@ -117,7 +127,7 @@ void BlockText::Replace(size_t from, size_t to, std::span<const std::string_view
 void BlockText::ReplaceBlocks(size_t from, size_t to, std::span<const std::string_view> pieces) {
   const size_t first = SplitAt(from);
   const size_t last = SplitAt(to);
-  std::vector<std::shared_ptr<std::string>> added;
+  std::vector<Block> added;
   for (std::string_view piece : pieces) {
     for (size_t at = 0; at < piece.size(); at += kBlockBytes) {
       added.push_back(std::make_shared<std::string>(piece.substr(at, kBlockBytes)));

@@ -12,14 +12,15 @@
 // double-byte character or between the CR and LF of a line end.
 //
 // Share gives the text as it is now without copying it (SharedText): the
-// blocks are shared, and a block still held there is copied before it is
-// changed here, which costs a block at most for each block changed.
+// blocks are lent out, and a block once lent is copied before it is changed
+// here, which costs a block at most for each block changed. (Whether the
+// borrower still holds it is not asked: that would take an ordering of its
+// release against the change that a flag does not need.)
 //
 // A plain value: one thread at a time (the control model locks it). What
 // Share gives may be used on any thread.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -69,7 +70,7 @@ class BlockText {
   // The bytes from `from` on, up to `max_bytes` of them, that lie in one
   // block: valid until the next change.
   std::string_view View(size_t from, size_t max_bytes) const;
-  SharedText Share() const { return SharedText(std::vector<SharedText::Block>(blocks_.begin(), blocks_.end())); }
+  SharedText Share();
 
  private:
   // The block holding the byte at `offset` (< size()).
@@ -82,17 +83,19 @@ class BlockText {
   void AppendLinesToNewBlocks(std::string_view piece, bool& ends_with_lone_cr);
   void ReplaceBlocks(size_t from, size_t to, std::span<const std::string_view> pieces);
   void Recount();
-  // Block i, to be changed: copied first while a SharedText holds it.
-  std::string& Mutable(size_t i) {
-    if (blocks_[i].use_count() > 1) return Unshare(i);
-    // Whoever held it last let go of it with a release: their reads come
-    // before the changes that follow.
-    std::atomic_thread_fence(std::memory_order_acquire);
-    return *blocks_[i];
-  }
+  // Block i, to be changed: copied first when it has been lent out.
+  std::string& Mutable(size_t i) { return blocks_[i].lent ? Unshare(i) : *blocks_[i]; }
   std::string& Unshare(size_t i);
 
-  std::vector<std::shared_ptr<std::string>> blocks_;  // never an empty one
+  struct Block {
+    Block(std::shared_ptr<std::string> bytes) : bytes(std::move(bytes)) {}
+    std::string& operator*() const { return *bytes; }
+    std::string* operator->() const { return bytes.get(); }
+
+    std::shared_ptr<std::string> bytes;
+    bool lent = false;  // by Share
+  };
+  std::vector<Block> blocks_;  // never an empty one
   std::vector<size_t> ends_;         // offset just past each block
   size_t size_ = 0;
 };
