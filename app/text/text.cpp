@@ -67,8 +67,9 @@ size_t NextLineEnd(const char* data, size_t size, size_t known) {
 class MatchFinder {
  public:
   explicit MatchFinder(std::string_view search)
-      : search_(search), two_(search.size() >= 2), line_end_(search == kLineEnd), first_(search[0]),
-        second_(two_ ? search[1] : 0) {
+      : search_(search), two_(search.size() >= 2), line_end_(search == kLineEnd),
+        repeated_(search.size() <= kLongestRun && search.find_first_not_of(search[0]) == std::string_view::npos),
+        first_(search[0]), second_(two_ ? search[1] : 0) {
     if (search.size() >= 4 && search.size() <= 8) {
       head_ = Load<uint32_t>(search.data());
       tail_ = Load<uint32_t>(search.data() + search.size() - 4);
@@ -100,6 +101,7 @@ class MatchFinder {
     const size_t last = text.size() - search_.size();  // last index where it fits
     const size_t extra = two_ ? 1 : 0;  // the second byte's compare reads one byte further
     size_t i = from;
+    if (repeated_ && (i = ScanRuns(data, text.size(), i, known, on_match)) == std::string_view::npos) return;
     for (; i + 2 * kBlock + extra <= text.size(); i += 2 * kBlock) {
       if (!MatchesIn(data, i, Candidates(data + i) | Candidates(data + i + kBlock) << kBlock, last, known,
                      on_match)) {
@@ -120,6 +122,36 @@ class MatchFinder {
 
  private:
   static constexpr size_t kBlock = ByteMask::kBlock;
+  static constexpr size_t kLongestRun = 4;
+
+  // A search text of one byte repeated, up to kLongestRun times (as "----"):
+  // the positions of that byte in 48 bytes give the matches of 32 positions
+  // themselves, so that no candidate needs comparing and none lies inside a
+  // match (each round's last block is the next round's first). Gives where
+  // the other scans are to go on, or npos when on_match ended the search.
+  template <typename OnMatch>
+  [[gnu::always_inline]] size_t ScanRuns(const char* data, size_t size, size_t i, size_t& known,
+                                         OnMatch& on_match) const {
+    if (i + 3 * kBlock > size) return i;
+    uint64_t first_block = first_.Of(data + i);
+    for (; i + 3 * kBlock <= size; i += 2 * kBlock) {
+      const uint64_t third_block = first_.Of(data + i + 2 * kBlock);
+      const uint64_t bytes = first_block | uint64_t{first_.Of(data + i + kBlock)} << kBlock | third_block << 2 * kBlock;
+      uint64_t runs = bytes;
+      for (size_t k = 1; k < search_.size(); ++k) runs &= bytes >> k;
+      for (uint32_t mask = uint32_t(runs); mask != 0; mask &= mask - 1) {
+        const size_t q = i + size_t(std::countr_zero(mask));
+        if (q < known) continue;
+        if (!StartsCharacter(data, known, q)) {
+          known = q + 1;  // q is a second byte: a character starts after it
+          continue;
+        }
+        if ((known = on_match(q)) == std::string_view::npos) return std::string_view::npos;
+      }
+      first_block = third_block;
+    }
+    return i;
+  }
 
   // The positions among kBlock from p where StartsLikeIt holds.
   uint32_t Candidates(const char* p) const { return two_ ? first_.Of(p) & second_.Of(p + 1) : first_.Of(p); }
@@ -181,7 +213,7 @@ class MatchFinder {
   }
 
   std::string_view search_;
-  bool two_, line_end_;
+  bool two_, line_end_, repeated_;
   ByteMask first_, second_;
   uint32_t head_ = 0, tail_ = 0;  // the first and last four bytes of a search text of four to eight
 };

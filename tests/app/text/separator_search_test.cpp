@@ -74,7 +74,7 @@ TEST(SeparatorSearch, AgreesWithThePlainRuleOnRandomText) {
   // Bytes that occur as second bytes: '|', '@', 'A', lead-range bytes; ASCII
   // below 0x40 ('-', CR, LF) only in the random second bytes.
   const std::string separators[] = {"|",    "@|",       "----", "\r\n",     "A",    "\xB1|",
-                                    "|\xB1", "\xB1\xB1", "\xFF", "\xD6\xD0----", "||||A"};
+                                    "|\xB1", "\xB1\xB1", "\xFF", "\xD6\xD0----", "||||A", "@@@@", "---"};
   for (size_t s = 0; s < std::size(separators); ++s) {
     const std::string& separator = separators[s];
     RandomText random(s + 1, separator);
