@@ -137,8 +137,11 @@ class MatchFinder {
     for (; i + 3 * kBlock <= size; i += 2 * kBlock) {
       const uint64_t third_block = first_.Of(data + i + 2 * kBlock);
       const uint64_t bytes = first_block | uint64_t{first_.Of(data + i + kBlock)} << kBlock | third_block << 2 * kBlock;
-      uint64_t runs = bytes;
-      for (size_t k = 1; k < search_.size(); ++k) runs &= bytes >> k;
+      // Where the byte starts a run as long as the search text.
+      const size_t length = search_.size();
+      uint64_t runs = length >= 2 ? bytes & bytes >> 1 : bytes;
+      if (length == 3) runs &= bytes >> 2;
+      if (length == 4) runs &= runs >> 2;
       for (uint32_t mask = uint32_t(runs); mask != 0; mask &= mask - 1) {
         const size_t q = i + size_t(std::countr_zero(mask));
         if (q < known) continue;
