@@ -73,7 +73,7 @@ class Toolkit {
   // ReadControlText for a caller that only reads the text through: the same
   // text, shared with the control rather than copied where the toolkit can
   // (a job's input box of hundreds of megabytes).
-  virtual SharedText ReadControlTextShared(ControlId control) { return SharedText(ReadControlText(control)); }
+  virtual SharedText ReadControlTextShared(ControlId control) = 0;
   // Replaces the whole content or caption.
   virtual void WriteControlText(ControlId control, std::string_view text) = 0;
   // A disabled edit box can still be changed by the program.
@@ -83,11 +83,7 @@ class Toolkit {
   virtual void SetTicked(ControlId control, bool ticked) = 0;
   // IsTicked of up to 32 controls of one window at once, bit n for
   // controls[n]: a job reads a row of check boxes for every line.
-  virtual uint32_t ReadTicks(std::span<const ControlId> controls) {
-    uint32_t ticks = 0;
-    for (size_t n = 0; n < controls.size(); ++n) ticks |= uint32_t{IsTicked(controls[n])} << n;
-    return ticks;
-  }
+  virtual uint32_t ReadTicks(std::span<const ControlId> controls) = 0;
   // Appends at the end of an edit box, where the user sees the output grow.
   virtual void AppendEditText(ControlId control, std::string_view text) = 0;
   // The first control of the window whose tag, read as a decimal integer,
