@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/text/byte_mask.h"
 #include "app/text/text_encoding.h"
 #include "app/toolkit/line_ends.h"
 #include "platform/memory_pages.h"
@@ -48,7 +49,7 @@ size_t FirstCut(std::string_view bytes, size_t from) {
 class LineEndCounter {
  public:
   void Count(std::string_view piece) {
-    count_ += uint64_t(std::count(piece.begin(), piece.end(), '\n'));
+    count_ += uint64_t(text::ByteMask('\n').CountIn(piece));
     if (ends_with_cr_ && piece.front() != '\n') ++count_;
     for (size_t cr = piece.find('\r'); cr != std::string_view::npos; cr = piece.find('\r', cr + 1)) {
       if (cr + 1 < piece.size() && piece[cr + 1] != '\n') ++count_;
@@ -111,7 +112,7 @@ bool ReadsAsBoxText(const std::string& path, uint64_t* line_count) {
 }
 
 uint64_t LinesOfText(std::string_view text) {
-  return uint64_t(std::count(text.begin(), text.end(), '\n')) + (!text.empty() && text.back() != '\n');
+  return uint64_t(text::ByteMask('\n').CountIn(text)) + (!text.empty() && text.back() != '\n');
 }
 
 std::optional<InputBlocks> InputBlocks::OpenFile(const std::string& path, size_t block_bytes) {

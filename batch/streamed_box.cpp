@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/text/byte_mask.h"
 #include "app/toolkit/line_ends.h"
 #include "platform/code_page.h"
 
@@ -95,7 +96,7 @@ size_t StreamedBox::CutPoint() {
 void StreamedBox::Write(size_t end) {
   if (end == 0) return;
   std::string_view part(buffer_.data(), end);
-  if (listener_) lines_written_ += uint64_t(std::count(part.begin(), part.end(), '\n'));
+  if (listener_) lines_written_ += uint64_t(text::ByteMask('\n').CountIn(part));
   if (!form_.utf8 && !form_.lf && !file_ && held_.empty() && end == buffer_.size()) {
     held_.swap(buffer_);  // the first bytes held are the buffer itself, not a copy (buffer_ is left empty)
   } else if (!form_.utf8 && !form_.lf) {

@@ -66,10 +66,7 @@ class Toolkit {
   // When the control has not changed since the last call with `copy`, that
   // costs neither a copy nor a lock. The text stays valid until the next call
   // with `copy`; `copy` belongs to the calling thread.
-  virtual const text::Text& ReadControlTextAgain(ControlId control, ControlTextCopy& copy) {
-    copy.text = ReadControlText(control);
-    return copy.text;
-  }
+  virtual const text::Text& ReadControlTextAgain(ControlId control, ControlTextCopy& copy) = 0;
   // ReadControlText for a caller that only reads the text through: the same
   // text, shared with the control rather than copied where the toolkit can
   // (a job's input box of hundreds of megabytes).
