@@ -39,11 +39,11 @@ HttpRequest::~HttpRequest() { ReleaseComObject(); }
 HttpRequest::HttpRequest(const HttpRequest&) = default;
 HttpRequest& HttpRequest::operator=(const HttpRequest&) = default;
 
-platform::WebRequest& HttpRequest::Com() const {
+std::shared_ptr<platform::WebRequest> HttpRequest::Com() const {
   // A released object's calls go to a stand-in that was never opened, so
-  // they fail as calls on a missing object would.
-  thread_local platform::WebRequest stand_in;
-  return comObject_ ? *comObject_ : stand_in;
+  // they fail as calls on a missing object would. A new one for each call:
+  // nothing set on it stays, and nothing is shared between threads.
+  return comObject_ ? comObject_ : std::make_shared<platform::WebRequest>();
 }
 
 void HttpRequest::Initialize() { comObject_ = std::make_shared<platform::WebRequest>(); }
@@ -51,7 +51,7 @@ void HttpRequest::Initialize() { comObject_ = std::make_shared<platform::WebRequ
 void HttpRequest::ReleaseComObject() { comObject_.reset(); }
 
 void HttpRequest::ResetDefaults() {
-  Com().SetOption(platform::kOptionSslErrorIgnoreFlags, platform::kIgnoreAllCertificateErrors);
+  Com()->SetOption(platform::kOptionSslErrorIgnoreFlags, platform::kIgnoreAllCertificateErrors);
   autoHeaders_ = 1;
   cookieMode_ = kCookiesPassThrough;
   followRedirects_ = 1;
@@ -92,27 +92,27 @@ void HttpRequest::StoreCookiePairsInSystem(std::string_view pairs) {
   ForEachPair(pairs, [this](std::string_view name, std::string_view value) { SetSystemCookie(url_, name, value); });
 }
 
-void HttpRequest::ApplyJarCookieHeader() { Com().SetRequestHeader("Cookie", cookieJar_.Entries()); }
+void HttpRequest::ApplyJarCookieHeader() { Com()->SetRequestHeader("Cookie", cookieJar_.Entries()); }
 
 void HttpRequest::ApplySystemCookieHeader() {
   Text cookies = SystemCookieHeader(url_);
-  if (!cookies.empty()) Com().SetRequestHeader("Cookie", cookies);
+  if (!cookies.empty()) Com()->SetRequestHeader("Cookie", cookies);
 }
 
 void HttpRequest::ApplyDefaultHeaders(int hasBody) {
-  if (userAgentGiven_ == 0) Com().SetRequestHeader("User-Agent", kDefaultUserAgent);
-  if (contentTypeGiven_ == 0 && (isPost_ == 1 || hasBody == 1)) Com().SetRequestHeader("Content-Type", kFormContentType);
+  if (userAgentGiven_ == 0) Com()->SetRequestHeader("User-Agent", kDefaultUserAgent);
+  if (contentTypeGiven_ == 0 && (isPost_ == 1 || hasBody == 1)) Com()->SetRequestHeader("Content-Type", kFormContentType);
 }
 
 void HttpRequest::BeforeSend() {
   if (proxyCredentialsPending_ == 1) {
-    Com().SetCredentials(proxyUser_, proxyPassword_, platform::kCredentialsForProxy);
+    Com()->SetCredentials(proxyUser_, proxyPassword_, platform::kCredentialsForProxy);
     proxyCredentialsPending_ = 0;
   }
   if (cookieMode_ == kCookiesPrivateJar) ApplyJarCookieHeader();
   if (cookieMode_ == kCookiesSystemStore) ApplySystemCookieHeader();
   if (!pendingReferer_.empty()) {
-    Com().SetRequestHeader("Referer", pendingReferer_);
+    Com()->SetRequestHeader("Referer", pendingReferer_);
     pendingReferer_.clear();
   }
 }
@@ -155,7 +155,7 @@ void HttpRequest::SetCookieMode(int mode) {
   } else {
     enableRedirectsOption_ = 0;
   }
-  Com().SetOption(platform::kOptionEnableRedirects, enableRedirectsOption_);
+  Com()->SetOption(platform::kOptionEnableRedirects, enableRedirectsOption_);
 }
 
 void HttpRequest::Recreate() {
@@ -179,23 +179,23 @@ void HttpRequest::Open(std::string_view method, std::string_view url, int async)
     ReleaseComObject();
     Initialize();
     cookiesChanged_ = 0;
-    Com().SetOption(platform::kOptionEnableRedirects, 0);
+    Com()->SetOption(platform::kOptionEnableRedirects, 0);
     if (ignoreCertificateErrors_ == 1) {
-      Com().SetOption(platform::kOptionSslErrorIgnoreFlags, platform::kIgnoreAllCertificateErrors);
+      Com()->SetOption(platform::kOptionSslErrorIgnoreFlags, platform::kIgnoreAllCertificateErrors);
     }
     if (!proxyServer_.empty()) {
-      Com().SetProxy(platform::kProxyNamed, proxyServer_, "");
+      Com()->SetProxy(platform::kProxyNamed, proxyServer_, "");
       if (!proxyUser_.empty() || !proxyPassword_.empty()) proxyCredentialsPending_ = 1;
     }
   }
-  Com().Open(method, url_, async_ != 0);
+  Com()->Open(method, url_, async_ != 0);
 }
 
 template <typename Transmit>
 int HttpRequest::Send(bool hasBody, int keepOnDelete, Transmit transmit) {
   BeforeSend();
   if (autoHeaders_ == 1) ApplyDefaultHeaders(hasBody ? 1 : 0);
-  transmit(Com());
+  transmit(*Com());
   AfterSend(keepOnDelete);
   return 1;
 }
@@ -212,15 +212,15 @@ int HttpRequest::SendText(std::optional<std::string_view> body, int keepOnDelete
   });
 }
 
-int HttpRequest::WaitForResponse(int timeout) { return Com().WaitForResponse(timeout) ? 1 : 0; }
+int HttpRequest::WaitForResponse(int timeout) { return Com()->WaitForResponse(timeout) ? 1 : 0; }
 
-void HttpRequest::Abort() { Com().Abort(); }
+void HttpRequest::Abort() { Com()->Abort(); }
 
-text::ByteArray HttpRequest::ResponseBody() { return Com().ResponseBody(); }
+text::ByteArray HttpRequest::ResponseBody() { return Com()->ResponseBody(); }
 
 Text HttpRequest::ResponseBodyText() { return text::TextOfBytes(ResponseBody()); }
 
-Text HttpRequest::ResponseText() { return Com().ResponseText(); }
+Text HttpRequest::ResponseText() { return Com()->ResponseText(); }
 
 Text HttpRequest::ResponseTextFromUtf8() {
   text::ByteArray body = ResponseBody();
@@ -232,13 +232,13 @@ std::unique_ptr<std::istream> HttpRequest::ResponseStream() {
   return std::make_unique<std::istringstream>(std::string(body.begin(), body.end()));
 }
 
-int HttpRequest::Status() { return Com().Status(); }
+int HttpRequest::Status() { return Com()->Status(); }
 
-Text HttpRequest::StatusText() { return Com().StatusText(); }
+Text HttpRequest::StatusText() { return Com()->StatusText(); }
 
-Text HttpRequest::AllResponseHeaders() { return Com().AllResponseHeaders(); }
+Text HttpRequest::AllResponseHeaders() { return Com()->AllResponseHeaders(); }
 
-Text HttpRequest::ResponseHeader(std::string_view name) { return Com().ResponseHeader(name); }
+Text HttpRequest::ResponseHeader(std::string_view name) { return Com()->ResponseHeader(name); }
 
 Text HttpRequest::ResponseCookies() {
   Text cookies;
@@ -259,14 +259,14 @@ Text HttpRequest::RedirectLocation(int resolve) {
 }
 
 void HttpRequest::SetTimeouts(int resolve, int connect, int send, int receive) {
-  Com().SetTimeouts(resolve, connect, send, receive);
+  Com()->SetTimeouts(resolve, connect, send, receive);
 }
 
 void HttpRequest::SetProxy(std::string_view server, std::string_view user, std::string_view password) {
   if (server.empty()) {
-    Com().SetProxy(platform::kProxyDirect, "", "");
+    Com()->SetProxy(platform::kProxyDirect, "", "");
   } else {
-    Com().SetProxy(platform::kProxyNamed, server, "");
+    Com()->SetProxy(platform::kProxyNamed, server, "");
   }
   proxyServer_ = Text(server);
   if (!user.empty() || !password.empty()) {
@@ -277,22 +277,22 @@ void HttpRequest::SetProxy(std::string_view server, std::string_view user, std::
 }
 
 void HttpRequest::SetCredentials(std::string_view user, std::string_view password, int flags) {
-  Com().SetCredentials(user, password, flags);
+  Com()->SetCredentials(user, password, flags);
 }
 
-void HttpRequest::SetClientCertificate(std::string_view certificate) { Com().SetClientCertificate(certificate); }
+void HttpRequest::SetClientCertificate(std::string_view certificate) { Com()->SetClientCertificate(certificate); }
 
-void HttpRequest::SetAutoLogonPolicy(int policy) { Com().SetAutoLogonPolicy(policy); }
+void HttpRequest::SetAutoLogonPolicy(int policy) { Com()->SetAutoLogonPolicy(policy); }
 
 platform::WebOptionValue HttpRequest::Option(int index, platform::WebOptionValue value) {
-  if (!std::holds_alternative<std::monostate>(value)) Com().SetOption(index, value);
-  platform::WebOptionValue read = Com().Option(index);
+  if (!std::holds_alternative<std::monostate>(value)) Com()->SetOption(index, value);
+  platform::WebOptionValue read = Com()->Option(index);
   if (index == platform::kOptionEnableRedirects) {
     const auto* flag = std::get_if<std::int32_t>(&read);
     followRedirects_ = flag != nullptr && *flag != 0 ? 1 : 0;
     if (followRedirects_ == 1 && cookieMode_ > 0) {
       enableRedirectsOption_ = 0;
-      Com().SetOption(platform::kOptionEnableRedirects, 0);
+      Com()->SetOption(platform::kOptionEnableRedirects, 0);
     } else {
       enableRedirectsOption_ = followRedirects_;
     }
@@ -304,11 +304,11 @@ void HttpRequest::SetFollowRedirects(int flag) {
   followRedirects_ = flag;
   if (flag == 1 && cookieMode_ > 0) return;
   enableRedirectsOption_ = flag;
-  Com().SetOption(platform::kOptionEnableRedirects, flag);
+  Com()->SetOption(platform::kOptionEnableRedirects, flag);
 }
 
 void HttpRequest::SetIgnoreCertificateErrors(int flag) {
-  Com().SetOption(platform::kOptionSslErrorIgnoreFlags, flag == 1 ? platform::kIgnoreAllCertificateErrors : 0);
+  Com()->SetOption(platform::kOptionSslErrorIgnoreFlags, flag == 1 ? platform::kIgnoreAllCertificateErrors : 0);
   ignoreCertificateErrors_ = flag;
 }
 
@@ -326,7 +326,7 @@ void HttpRequest::SetRequestHeader(std::string_view name, std::string_view value
       return;
     }
   }
-  Com().SetRequestHeader(name, value);
+  Com()->SetRequestHeader(name, value);
 }
 
 void HttpRequest::SetRequestHeaders(std::string_view block) {
@@ -339,7 +339,7 @@ void HttpRequest::MaskRequestHeader(std::string_view name) {
     if (NameIs(name, "user-agent")) userAgentGiven_ = 1;
     if (NameIs(name, "content-type")) contentTypeGiven_ = 1;
   }
-  Com().SetRequestHeader(name, "-");
+  Com()->SetRequestHeader(name, "-");
 }
 
 void HttpRequest::SetCookies(std::string_view cookies) {
@@ -351,35 +351,35 @@ void HttpRequest::SetCookies(std::string_view cookies) {
       StoreCookiePairsInSystem(cookies);
       break;
     default:
-      Com().SetRequestHeader("Cookie", cookies);
+      Com()->SetRequestHeader("Cookie", cookies);
   }
 }
 
 void HttpRequest::SetUserAgent(std::string_view value) {
   if (autoHeaders_ == 1) userAgentGiven_ = 1;
-  Com().SetRequestHeader("User-Agent", value);
+  Com()->SetRequestHeader("User-Agent", value);
 }
 
 void HttpRequest::SetReferer(std::optional<std::string_view> value) { pendingReferer_ = Text(value.value_or(url_)); }
 
 void HttpRequest::SetOrigin(std::optional<std::string_view> value) {
-  Com().SetRequestHeader("Origin", value.value_or(url_));
+  Com()->SetRequestHeader("Origin", value.value_or(url_));
 }
 
-void HttpRequest::SetAccept(std::string_view value) { Com().SetRequestHeader("Accept", value); }
+void HttpRequest::SetAccept(std::string_view value) { Com()->SetRequestHeader("Accept", value); }
 
-void HttpRequest::SetAcceptLanguage(std::string_view value) { Com().SetRequestHeader("Accept-Language", value); }
+void HttpRequest::SetAcceptLanguage(std::string_view value) { Com()->SetRequestHeader("Accept-Language", value); }
 
 void HttpRequest::SetContentType(std::string_view value) {
   if (autoHeaders_ == 1) contentTypeGiven_ = 1;
-  Com().SetRequestHeader("Content-Type", value);
+  Com()->SetRequestHeader("Content-Type", value);
 }
 
-void HttpRequest::MarkAjax() { Com().SetRequestHeader("x-requested-with", "XMLHttpRequest"); }
+void HttpRequest::MarkAjax() { Com()->SetRequestHeader("x-requested-with", "XMLHttpRequest"); }
 
 void HttpRequest::SetForwardedAddress(std::string_view address) {
   for (std::string_view name : {"X-Forwarded-For", "CLIENT_IP", "VIA", "REMOTE_ADDR"}) {
-    Com().SetRequestHeader(name, address);
+    Com()->SetRequestHeader(name, address);
   }
 }
 

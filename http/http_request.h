@@ -178,7 +178,7 @@ class HttpRequest {
                   std::string_view headers, std::string_view proxy, int attempts, SendOnce send_once);
   // The platform object, or a placeholder that fails every call once the
   // object has been released.
-  platform::WebRequest& Com() const;
+  std::shared_ptr<platform::WebRequest> Com() const;
 
   std::shared_ptr<platform::WebRequest> comObject_;
   text::Text url_;

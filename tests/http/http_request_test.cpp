@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "tests/http/test_server.h"
 
@@ -343,6 +345,26 @@ TEST(HttpRequest, CopiesShareThePlatformObject) {
   copy.Open("GET", "http://127.0.0.1/");
   EXPECT_EQ(copy.Status(), 0);
   EXPECT_NE(copy.LastError(), "");
+}
+
+// Released requests on threads that then end: every call fails, and the
+// ended threads leave nothing behind to trip over.
+TEST(HttpRequest, ReleasedRequestsFailOnEveryThread) {
+  for (int round = 0; round < 20; ++round) {
+    std::vector<int> statuses(4, -1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+      threads.emplace_back([&statuses, i] {
+        HttpRequest request;
+        request.ReleaseComObject();
+        request.SetTimeouts(1, 1, 1, 1);
+        request.Open("GET", "http://127.0.0.1/");
+        statuses[i] = request.Status();
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    ASSERT_EQ(statuses, std::vector<int>(4, 0)) << "round " << round;
+  }
 }
 
 TEST(HttpRequest, RedirectOptionFollowsTheCookieMode) {

@@ -169,18 +169,22 @@ TEST(LookupMimeTypeTest, NamesAsAFreshHostRunningTheWholeScriptSeesThem) {
   }
 }
 
+// Threads come and go, as the program's workers do: one that ends must leave
+// nothing behind that a later thread, or the end of the program, trips over.
 TEST(LookupMimeTypeTest, ThreadsLookUpIndependently) {
-  std::vector<std::string> results(4);
-  std::vector<std::thread> threads;
   const char* names[] = {"a.png", "b.json", "c.zip", "d.mp4"};
-  for (int i = 0; i < 4; ++i) {
-    threads.emplace_back([&, i] {
-      for (int n = 0; n < 50; ++n) results[i] = LookupMimeType(names[i]);
-    });
+  const std::vector<std::string> expected{"image/png", "application/json", "application/zip", "video/mp4"};
+  for (int round = 0; round < 30; ++round) {
+    std::vector<std::string> results(4);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+      threads.emplace_back([&, i] {
+        for (int n = 0; n < 20; ++n) results[i] = LookupMimeType(names[i]);
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    ASSERT_EQ(results, expected) << "round " << round;
   }
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(results, (std::vector<std::string>{"image/png", "application/json", "application/zip",
-                                                "video/mp4"}));
 }
 
 }  // namespace
