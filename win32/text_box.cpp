@@ -401,7 +401,7 @@ void TextBox::UpdateScrollBars() {
   vertical.nMax = int(std::min<size_t>(LineCount() - 1, INT_MAX));
   vertical.nPage = UINT(rows);
   vertical.nPos = int(std::min<size_t>(first_line_, INT_MAX));
-  SetScrollInfo(window_, SB_VERT, &vertical, TRUE);
+  SetBar(SB_VERT, vertical, shown_vertical_);
   if (!horizontal_bar_) return;
   const long long width = (long long)(text_.Index().LongestLine() + 1) * cell_width_ + 2 * kMargin;
   x_offset_ = std::clamp(x_offset_, 0LL, std::max(0LL, width - ViewWidth()));
@@ -409,7 +409,17 @@ void TextBox::UpdateScrollBars() {
   horizontal.nMax = int(std::min<long long>(width - 1, INT_MAX));
   horizontal.nPage = UINT(ViewWidth());
   horizontal.nPos = int(std::min<long long>(x_offset_, INT_MAX));
-  SetScrollInfo(window_, SB_HORZ, &horizontal, TRUE);
+  SetBar(SB_HORZ, horizontal, shown_horizontal_);
+}
+
+// A bar is redrawn on every SetScrollInfo, and a caret moved or a character
+// typed mostly changes neither bar: set only what changed.
+void TextBox::SetBar(int bar, const SCROLLINFO& info, SCROLLINFO& shown) {
+  if (shown.cbSize != 0 && shown.nMin == info.nMin && shown.nMax == info.nMax && shown.nPage == info.nPage &&
+      shown.nPos == info.nPos)
+    return;
+  shown = info;
+  SetScrollInfo(window_, bar, &info, TRUE);
 }
 
 void TextBox::ScrollTo(size_t first_line, long long x) {

@@ -91,6 +91,7 @@ class TextBox {
   int RowsInView() const;
   int ViewWidth() const;
   void UpdateScrollBars();
+  void SetBar(int bar, const SCROLLINFO& info, SCROLLINFO& shown);
   void ScrollTo(size_t first_line, long long x);
   void Scroll(int bar, WPARAM request);
   void EnsureCaretVisible();
@@ -111,6 +112,7 @@ class TextBox {
   size_t wanted_column_ = 0;  // kept across lines by Up and Down
   size_t first_line_ = 0;
   long long x_offset_ = 0;  // pixels scrolled to the right
+  SCROLLINFO shown_vertical_{}, shown_horizontal_{};  // as last set; none yet while cbSize is 0
   int cell_width_ = 1, line_height_ = 1;
 };
 

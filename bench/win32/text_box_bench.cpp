@@ -5,8 +5,9 @@
 //
 // For each size, on the extraction page, with the message loop running and
 // a 1 ms timer measuring its longest stall:
-//   set   the records written into the input box (a program write), until
-//         the box knows the whole text and has painted;
+//   set   the records written into the input box by a worker (a program
+//         write, as a job's), until the box knows the whole text and has
+//         painted;
 //   key   a character typed at the start of that text, until painted;
 //   job   the extraction of columns 1, 5 and 7, until "处理完成" and the
 //         output box knows its whole output;
@@ -16,10 +17,12 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/commands.h"
@@ -103,7 +106,19 @@ void MeasureBox(size_t lines) {
     UpdateWindow(box.Handle());
     return true;
   };
-  Report("set", lines, RunUntil([&] { toolkit.WriteControlText(编辑框_提取_输入, records); }, [&] { return painted(input); }));
+  // The window's first paint (about 50 ms under Wine) is not the box's work.
+  RedrawWindow(GetAncestor(input.Handle(), GA_ROOT), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RunUntil([] {}, [] { return true; });
+  // Written by a worker, as a job writes: what the message loop meets is the box's own work.
+  std::thread writer;
+  std::atomic<bool> written{false};
+  Report("set", lines, RunUntil([&] {
+    writer = std::thread([&] {
+      toolkit.WriteControlText(编辑框_提取_输入, records);
+      written = true;
+    });
+  }, [&] { return written && painted(input); }));
+  writer.join();
   SetFocus(input.Handle());
   Report("key", lines, RunUntil([&] {
     SendMessageW(input.Handle(), WM_KEYDOWN, VK_HOME, 0);

@@ -325,6 +325,46 @@ TEST_F(Win32Window, KeysEditTheBoxAndTheClipboardCarriesCrLf) {
   ASSERT_TRUE(Pump([&] { return WindowText(H(透明标签2)) == Wide(u8"复制成功"); }));
 }
 
+// The bars are set only when what they show changes: they must still follow
+// every change of the text, of the view and of the caret.
+TEST_F(Win32Window, TheScrollBarsFollowTheTextTheViewAndTheCaret) {
+  HWND input = H(编辑框_提取_输入);
+  auto bar = [&](int which) {
+    SCROLLINFO info{sizeof info, SIF_ALL};
+    GetScrollInfo(input, which, &info);
+    return info;
+  };
+  const int empty_width = bar(SB_HORZ).nMax;
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "line----" + std::to_string(i) + "\r\n";
+  toolkit_->WriteControlText(编辑框_提取_输入, text);
+  ASSERT_TRUE(Pump([&] { return toolkit_->ControlsCaughtUp(); }));
+  const SCROLLINFO shown = bar(SB_VERT);
+  EXPECT_EQ(shown.nMax, 1000);  // 1001 lines, the last one empty
+  ASSERT_GT(shown.nPage, 1u);
+  SendMessageW(input, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(bar(SB_VERT).nPos, int(1001 - shown.nPage));
+  SendMessageW(input, WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(bar(SB_VERT).nPos, 0);
+  // The caret moved below the view scrolls it by one line at a time.
+  SetFocus(input);
+  for (UINT i = 0; i < shown.nPage + 2; ++i) PostMessageW(input, WM_KEYDOWN, VK_DOWN, 0);
+  Pump();
+  EXPECT_EQ(bar(SB_VERT).nPos, 3);
+  // A longer text, and a line wider than the view.
+  const int width_before = bar(SB_HORZ).nMax;
+  toolkit_->WriteControlText(编辑框_提取_输入, text + text + std::string(400, 'x'));
+  ASSERT_TRUE(Pump([&] { return toolkit_->ControlsCaughtUp(); }));
+  EXPECT_EQ(bar(SB_VERT).nMax, 2000);
+  EXPECT_GT(bar(SB_HORZ).nMax, width_before);
+  EXPECT_GT(bar(SB_HORZ).nMax, int(bar(SB_HORZ).nPage));
+  toolkit_->WriteControlText(编辑框_提取_输入, "");
+  ASSERT_TRUE(Pump([&] { return toolkit_->ControlsCaughtUp(); }));
+  EXPECT_EQ(bar(SB_VERT).nMax, 0);
+  EXPECT_EQ(bar(SB_VERT).nPos, 0);
+  EXPECT_EQ(bar(SB_HORZ).nMax, empty_width);
+}
+
 TEST_F(Win32Window, ALargePasteConvertsAwayFromTheLoopAndLandsWhole) {
   std::wstring lines;
   for (int i = 0; i < 200000; ++i) lines += Wide(u8"甲----乙\n");  // 1.4 million units
