@@ -54,10 +54,11 @@ Target TargetOf(std::string_view path) {
   return {text::Text(path), false};
 }
 
-void SetCloudHeaders(http::HttpRequest& request, std::string_view path, bool atService, std::string_view rtk) {
+// `typedUrl` is the url whose file name sets the content type.
+void SetCloudHeaders(http::HttpRequest& request, std::string_view typedUrl, bool atService, std::string_view rtk) {
   CloudSettings& settings = Settings();
   request.SetRequestHeader("X-Parse-Application-Id", settings.applicationId);
-  request.SetRequestHeader("Content-Type", ContentTypeFor(path, settings.applicationId));
+  request.SetRequestHeader("Content-Type", ContentTypeFor(typedUrl, settings.applicationId));
   if (atService) request.SetRequestHeader("X-Parse-Session-Token", settings.sessionToken);
   if (!rtk.empty()) request.SetRequestHeader("rtk", rtk);
   if (settings.version != 0) request.SetRequestHeader("ver", text::Decimal(settings.version));
@@ -92,7 +93,7 @@ const text::Text& AppIdMissingMessage() {
 
 text::ByteArray CloudRequest(std::string_view path, std::string_view method, std::string_view bodyText,
                              http::Bytes bodyBytes, bool& succeeded, text::Text& errorText, std::string_view rtk,
-                             std::optional<RequestTimeouts> timeouts) {
+                             std::optional<RequestTimeouts> timeouts, std::string_view typedUrl) {
   if (Settings().applicationId.empty()) {
     succeeded = false;
     return RefusalReply(errorText);
@@ -102,7 +103,7 @@ text::ByteArray CloudRequest(std::string_view path, std::string_view method, std
   request.SetAutoHeaders();
   const Target target = TargetOf(path);
   request.Open(method, target.url, 0);
-  SetCloudHeaders(request, path, target.atService, rtk);
+  SetCloudHeaders(request, typedUrl.empty() ? path : typedUrl, target.atService, rtk);
   if (!bodyText.empty()) {
     request.SendText(bodyText);
   } else {

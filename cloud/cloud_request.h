@@ -10,7 +10,10 @@
 //   X-Parse-Session-Token, rtk (when given), ver (when version is not 0),
 //   X-Parse-Master-Key (when set), cid (when appKey is set), uuid.
 // The content type is "application/json", except under "/files/" + the
-// application id + "/", where it is the MIME type of the file name.
+// application id + "/", where it is the MIME type of the file name. A
+// request that goes to another path than the url it is about (a file's
+// delete, which the service takes at "/files/<stored name>") names that url
+// as `typedUrl`, and the content type is that url's.
 // A non-empty bodyText is sent as text; otherwise bodyBytes is sent, even
 // when it is empty. The first request computes Settings().deviceId.
 //
@@ -45,7 +48,8 @@ struct RequestTimeouts {
 text::ByteArray CloudRequest(std::string_view path, std::string_view method, std::string_view bodyText,
                              http::Bytes bodyBytes, bool& succeeded, text::Text& errorText,
                              std::string_view rtk = {},
-                             std::optional<RequestTimeouts> timeouts = std::nullopt);
+                             std::optional<RequestTimeouts> timeouts = std::nullopt,
+                             std::string_view typedUrl = {});
 
 // The path after serverUrl that `url` names: a relative url itself, an
 // absolute one that is serverUrl followed by "/" or by nothing the rest;

@@ -47,7 +47,7 @@ struct Invocation {
   text::Text applicationId = "10001";
   text::Text masterKey;
   std::string command;
-  std::vector<text::Text> operands;  // code page 936; FILE operands as the shell gave them
+  std::vector<text::Text> operands;  // code page 936; the download's FILE as the shell gave it
 };
 
 struct Command {
@@ -124,7 +124,9 @@ int Delete(const Invocation& call) {
 int Upload(const Invocation& call) {
   cloud::CloudFile file;
   text::Text path = call.operands[0];
-  if (!file.LoadFromFile(path)) return Complain(call.operands[0] + ": cannot be read, or is empty", kRefused);
+  if (!file.LoadFromFile(path)) {
+    return Complain(platform::Cp936ToUtf8(call.operands[0]) + ": cannot be read, or is empty", kRefused);
+  }
   text::Text errorText;
   if (!file.Upload(errorText)) return Refused(errorText);
   PrintLine(file.GetUrl());
@@ -161,12 +163,11 @@ constexpr Command kCommands[] = {
     {"delete-file", 1, 1, DeleteFile},
 };
 
-bool IsPathOperand(const std::string& command, size_t index) {
-  return (command == "upload" && index == 0) || (command == "download" && index == 1);
-}
+// The file a download writes is this program's, not the library's.
+bool IsPathOperand(const std::string& command, size_t index) { return command == "download" && index == 1; }
 
-// Texts for the library: UTF-8 that code page 936 holds, converted. Paths
-// stay as the shell gave them.
+// Texts for the library, the upload's FILE among them: UTF-8 that code page
+// 936 holds, converted. The download's FILE stays as the shell gave it.
 bool ConvertOperands(Invocation& call, std::string& error) {
   for (size_t i = 0; i < call.operands.size(); ++i) {
     if (IsPathOperand(call.command, i)) continue;

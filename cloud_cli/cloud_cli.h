@@ -11,7 +11,8 @@
 //   qxtxt-cloud [OPTIONS] delete-file URL
 //
 // Arguments and output are UTF-8 (the library's code page 936 texts are
-// converted at this edge); FILE is a path as the shell gives it.
+// converted at this edge), the upload's FILE too, whose name the library
+// keeps as such a text; the download's FILE is a path as the shell gives it.
 //
 // Contract: call from one thread (the program's main thread). Replies go to
 // standard output (a download's bytes as they are, to FILE when given);

@@ -10,6 +10,7 @@
 #include "platform/code_page.h"
 #include "tests/batch/run_program.h"
 #include "tests/cloud/cloud_service.h"
+#include "tests/http/test_server.h"
 
 namespace {
 
@@ -106,6 +107,27 @@ TEST(CloudProgram, ConfigAndTheServiceRefusing) {
   run = batch_test::RunProgram({QXTXT_CLOUD_PROGRAM, "--server", "http://127.0.0.1:1", "fetch", "Score", "x"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.error, "qxtxt-cloud: no reply from the service at http://127.0.0.1:1\n");
+}
+
+// The upload's FILE is a text of the library like the other operands: its
+// name goes to the service percent-encoded from UTF-8, once.
+TEST(CloudProgram, UploadsAFileWithAChineseName) {
+  http_test::TestServer server([](const http_test::RecordedRequest&) {
+    return http_test::Reply{http_test::Response(201, "Created", {}, R"({"url":"/files/10001/ab_%E4%B8%AD.txt"})")};
+  });
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / u8"qxtxt-云-program-test";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / u8"中文.txt", std::ios::binary) << "data";
+  const std::u8string path = (folder / u8"中文.txt").u8string();
+  const ProgramRun run = batch_test::RunProgram(
+      {QXTXT_CLOUD_PROGRAM, "--server", server.Url(""), "upload", reinterpret_cast<const char*>(path.c_str())});
+  EXPECT_EQ(run.exit_code, 0) << run.error;
+  EXPECT_EQ(run.output, "/files/10001/ab_%E4%B8%AD.txt\n");
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].request_line, "POST /files/%E4%B8%AD%E6%96%87.txt HTTP/1.1");
+  EXPECT_EQ(requests[0].body, "data");
+  std::filesystem::remove_all(folder);
 }
 
 TEST(CloudProgram, AWrongCommandLineSendsNothing) {
