@@ -13,6 +13,9 @@ namespace cloud {
 
 namespace {
 
+// An int, which needs no destructor when the thread ends.
+thread_local int last_reply_status = 0;
+
 text::ByteArray BytesOf(std::string_view text) { return text::ByteArray(text.begin(), text.end()); }
 
 text::ByteArray RefusalReply(text::Text& errorText) {
@@ -86,6 +89,8 @@ std::optional<text::Text> PathAtService(std::string_view url) {
   return std::nullopt;
 }
 
+int LastReplyStatus() { return last_reply_status; }
+
 const text::Text& AppIdMissingMessage() {
   static const text::Text message = platform::Utf8ToCp936("[AppId]不能为空,请先调用[QXInit]进行初始化");
   return message;
@@ -94,6 +99,7 @@ const text::Text& AppIdMissingMessage() {
 text::ByteArray CloudRequest(std::string_view path, std::string_view method, std::string_view bodyText,
                              http::Bytes bodyBytes, bool& succeeded, text::Text& errorText, std::string_view rtk,
                              std::optional<RequestTimeouts> timeouts, std::string_view typedUrl) {
+  last_reply_status = 0;
   if (Settings().applicationId.empty()) {
     succeeded = false;
     return RefusalReply(errorText);
@@ -111,6 +117,7 @@ text::ByteArray CloudRequest(std::string_view path, std::string_view method, std
   }
   text::ByteArray body = request.ResponseBody();
   const int status = request.Status();
+  last_reply_status = status;
   succeeded = status >= 200 && status < 300;
   if (status != 0 && !succeeded) errorText = ErrorMemberOf(body);
   return body;

@@ -51,6 +51,11 @@ text::ByteArray CloudRequest(std::string_view path, std::string_view method, std
                              std::optional<RequestTimeouts> timeouts = std::nullopt,
                              std::string_view typedUrl = {});
 
+// The status of the reply to the calling thread's last CloudRequest; 0 when
+// that got no reply or sent nothing. For a caller that tells a person what
+// came back when the reply carries no error text (a proxy's HTML page).
+int LastReplyStatus();
+
 // The path after serverUrl that `url` names: a relative url itself, an
 // absolute one that is serverUrl followed by "/" or by nothing the rest;
 // nothing for an absolute url elsewhere.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "cloud/cloud_file.h"
@@ -69,11 +70,17 @@ int Complain(const std::string& utf8, int status) {
   return status;
 }
 
-// A refusal with the service's error text; without one the service did not
-// answer at all.
+// A refusal with the service's error text; without one, what came back: a
+// status (a server's or a proxy's error page), or nothing at all.
 int Refused(const text::Text& errorText) {
-  if (errorText.empty()) return Complain("no reply from the service at " + cloud::Settings().serverUrl, kRefused);
-  return Complain(platform::Cp936ToUtf8(errorText), kRefused);
+  if (!errorText.empty()) return Complain(platform::Cp936ToUtf8(errorText), kRefused);
+  const std::string server = cloud::Settings().serverUrl;
+  if (const int status = cloud::LastReplyStatus(); status != 0) {
+    return Complain("the service at " + server + " answered with status " + std::to_string(status) +
+                        " and no error text",
+                    kRefused);
+  }
+  return Complain("no reply from the service at " + server, kRefused);
 }
 
 text::Text TextOf(const text::ByteArray& bytes) { return text::Text(bytes.begin(), bytes.end()); }

@@ -130,6 +130,29 @@ TEST(CloudProgram, UploadsAFileWithAChineseName) {
   std::filesystem::remove_all(folder);
 }
 
+// A reply that is no reply of the service (a proxy's or a crashed server's
+// error page) is told by its status, not taken for no reply at all.
+TEST(CloudProgram, AnAnswerWithoutErrorTextIsToldByItsStatus) {
+  http_test::TestServer server([](const http_test::RecordedRequest&) {
+    return http_test::Reply{
+        http_test::Response(502, "Bad Gateway", {{"Content-Type", "text/html"}}, "<html><h1>502</h1></html>")};
+  });
+  const std::string url = server.Url("");
+  const std::vector<std::vector<std::string>> commands = {
+      {"get-config"}, {"fetch", "Score", "x"}, {"delete", "Score", "x"}, {"save", "Score", "{}"},
+      {"delete-file", "/files/10001/a.txt"},
+  };
+  for (const auto& command : commands) {
+    std::vector<std::string> argv = {QXTXT_CLOUD_PROGRAM, "--server", url};
+    argv.insert(argv.end(), command.begin(), command.end());
+    const ProgramRun run = batch_test::RunProgram(argv);
+    EXPECT_EQ(run.exit_code, 1) << command[0];
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.error, "qxtxt-cloud: the service at " + url + " answered with status 502 and no error text\n")
+        << command[0];
+  }
+}
+
 TEST(CloudProgram, AWrongCommandLineSendsNothing) {
   const std::vector<std::vector<std::string>> wrong = {
       {}, {"frobnicate"}, {"save", "Score"}, {"save", "Score", "[1]"}, {"save", "Score", "{bad"},
