@@ -243,10 +243,13 @@ int Close(platform::OutputFile& file, const BatchOptions& options) {
   return kFailed;
 }
 
+// A file of -o takes the place of the one there when the job has ended, so
+// that an input given as the output is read whole first.
 std::optional<platform::OutputFile> CreateOutput(const BatchOptions& options) {
   int error = 0;
-  std::optional<platform::OutputFile> file =
-      options.output == "-" ? platform::OutputFile::StandardOutput() : platform::OutputFile::Create(options.output, &error);
+  std::optional<platform::OutputFile> file = options.output == "-"
+                                                 ? platform::OutputFile::StandardOutput()
+                                                 : platform::OutputFile::CreateReplacing(options.output, &error);
   if (!file) Complain("cannot create " + Describe(options.output) + ": " + std::strerror(error));
   return file;
 }

@@ -151,7 +151,7 @@ int Download(const Invocation& call) {
     return 0;
   }
   int error = 0;
-  std::optional<platform::OutputFile> out = platform::OutputFile::Create(call.operands[1], &error);
+  std::optional<platform::OutputFile> out = platform::OutputFile::CreateReplacing(call.operands[1], &error);
   if (out) out->Write(TextOf(bytes));
   if (!out || !out->Close(&error)) return Complain(call.operands[1] + ": cannot be written", kRefused);
   return 0;

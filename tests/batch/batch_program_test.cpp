@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "app/commands.h"
@@ -302,6 +303,44 @@ TEST_F(BatchProgram, OutputThatCannotBeWrittenIsAnError) {
   ProgramRun full = RunProgram({QXTXT_BATCH_PROGRAM, "extract", "-o", "/dev/full", good});
   EXPECT_EQ(full.exit_code, 1);
   EXPECT_NE(full.error.find("cannot write '/dev/full': No space left on device"), std::string::npos) << full.error;
+}
+
+// -o may name an input, as with "sort -o": the output takes the file's
+// place once the job has read it all. An extraction reads a file in blocks
+// while it writes, so this one is large enough for several.
+TEST_F(BatchProgram, OutputOverAnInputReplacesItWhenTheJobHasEnded) {
+  const std::string input = LargeWithFalseLineEndsAtTheFirstBlockEnd();
+  const std::string big = File("big.txt", input);
+  ProgramRun run = RunProgram({QXTXT_BATCH_PROGRAM, "extract", "-c", "1,2", "-o", big, big});
+  EXPECT_EQ(run.exit_code, 0) << run.error;
+  EXPECT_TRUE(platform::ReadWholeFile(big) == WindowExtract(input, {{1, 2}}));
+
+  const std::string text1 = Generated(3000, 6, 11), text2 = Generated(3000, 6, 12);
+  const std::string merged = WindowMerge(text1, text2, {{11, 12, 22, 23}});
+  for (const char* output : {"text1.txt", "text2.txt"}) {
+    const std::string path1 = File("text1.txt", text1), path2 = File("text2.txt", text2);
+    run = RunProgram({QXTXT_BATCH_PROGRAM, "merge", "-1", "1,2", "-2", "2,3", "-o", Path(output), path1, path2});
+    EXPECT_EQ(run.exit_code, 0) << run.error;
+    EXPECT_TRUE(platform::ReadWholeFile(Path(output)) == merged) << output;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 3) << "no file but big, text1 and text2";
+}
+
+// A run whose output cannot be written in full (here: a limit on the size
+// of the files it may write) leaves the file of -o as it was.
+TEST_F(BatchProgram, AFailedRunLeavesTheOldOutputFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no limit on file sizes to set for a child here";
+#else
+  const std::string input = File("input.txt", Generated(20000, 8, 13));
+  const std::string kept = File("kept.txt", "earlier output");
+  const ProgramRun run = RunProgram({"/bin/bash", "-c", "trap '' XFSZ; ulimit -f 64; exec \"$@\"", "bash",
+                                     QXTXT_BATCH_PROGRAM, "extract", "-c", "1,2,3", "-o", kept, input});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.error.find("cannot write '" + kept + "': File too large"), std::string::npos) << run.error;
+  EXPECT_EQ(platform::ReadWholeFile(kept), "earlier output");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2) << "nothing left of the new output";
+#endif
 }
 
 TEST_F(BatchProgram, HelpGoesToStandardOutput) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "json/json_document.h"
@@ -151,6 +152,35 @@ TEST(CloudProgram, AnAnswerWithoutErrorTextIsToldByItsStatus) {
     EXPECT_EQ(run.error, "qxtxt-cloud: the service at " + url + " answered with status 502 and no error text\n")
         << command[0];
   }
+}
+
+// A download to FILE takes the place of the file there only once it has
+// been written in full; one that cannot be (here: a limit on the size of
+// the files the program may write) leaves the old file as it was.
+TEST(CloudProgram, ADownloadReplacesItsFileOnlyWhenWhole) {
+  const std::string bytes(300000, 'x');
+  http_test::TestServer server(
+      [&](const http_test::RecordedRequest&) { return http_test::Reply{http_test::Response(200, "OK", {}, bytes)}; });
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qxtxt-cloud-download-test";
+  std::filesystem::create_directories(folder);
+  const std::string target = (folder / "kept.bin").string();
+  std::ofstream(target, std::ios::binary) << "earlier";
+  const std::vector<std::string> download = {QXTXT_CLOUD_PROGRAM, "--server", server.Url(""), "download",
+                                             "/files/10001/a.bin", target};
+#ifndef _WIN32
+  std::vector<std::string> limited = {"/bin/bash", "-c", "trap '' XFSZ; ulimit -f 64; exec \"$@\"", "bash"};
+  limited.insert(limited.end(), download.begin(), download.end());
+  const ProgramRun failed = batch_test::RunProgram(limited);
+  EXPECT_EQ(failed.exit_code, 1);
+  EXPECT_EQ(failed.error, "qxtxt-cloud: " + target + ": cannot be written\n");
+  EXPECT_TRUE(FileContent(target) == "earlier") << "the old file kept";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "nothing left of the download";
+#endif
+  const ProgramRun run = batch_test::RunProgram(download);
+  EXPECT_EQ(run.exit_code, 0) << run.error;
+  EXPECT_TRUE(FileContent(target) == bytes);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(CloudProgram, AWrongCommandLineSendsNothing) {
