@@ -69,7 +69,13 @@ InputFile::~InputFile() {
   if (file_) std::fclose(file_);
 }
 
+void InputFile::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
 size_t InputFile::Read(char* buffer, size_t size) {
+  if (!file_) return 0;
   size_t got = std::fread(buffer, 1, size, file_);
   if (got < size && std::ferror(file_) && !error_) error_ = errno ? errno : EIO;
   return got;

@@ -39,6 +39,9 @@ class InputFile {
 
   size_t Read(char* buffer, size_t size);
   int error() const { return error_; }
+  // Lets go of the file before the object ends (Windows replaces or deletes
+  // no file that is open); Read gives nothing after it.
+  void Close();
 
  private:
   explicit InputFile(std::FILE* file) : file_(file) {}
