@@ -58,7 +58,9 @@ class CurlExchange {
     if (out_of_memory_) return "The response is too large for the memory available";
     if (too_large_ || rc == CURLE_FILESIZE_EXCEEDED) return BodyTooLargeMessage(request_.max_body_bytes);
     if (cancel_) return "The operation was canceled";
-    if (rc == CURLE_OPERATION_TIMEDOUT && request_.total_ms > 0 && took_ms_ >= request_.total_ms) {
+    // libcurl rounds its own clock: a whole-exchange limit may show a few
+    // milliseconds early on ours.
+    if (rc == CURLE_OPERATION_TIMEDOUT && request_.total_ms > 0 && took_ms_ + 50 >= request_.total_ms) {
       return kTotalTimeExceeded;
     }
     return curl_error_[0] ? std::string(curl_error_) : std::string(curl_easy_strerror(rc));
