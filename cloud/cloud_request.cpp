@@ -106,6 +106,7 @@ text::ByteArray CloudRequest(std::string_view path, std::string_view method, std
   if (const std::optional<RequestTimeouts>& t = limits.timeouts) request.SetTimeouts(t->resolve, t->connect, t->send, t->receive);
   request.SetResponseLimits(limits.maxReplyBytes, limits.totalMs);
   request.SetAutoHeaders();
+  if (Settings().checkCertificates) request.SetIgnoreCertificateErrors(0);
   const Target target = TargetOf(path);
   request.Open(method, target.url, 0);
   SetCloudHeaders(request, path, target.atService, rtk);
