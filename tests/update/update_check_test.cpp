@@ -80,6 +80,14 @@ TEST(OfferUpdate, BrowserWhenTheServiceSaysSo) {
   EXPECT_FALSE(outcome.update_window_ran);
 }
 
+TEST(OfferUpdate, OnlyAWebAddressGoesToTheBrowser) {
+  for (const char* down : {"file:///C:/Windows/System32/calc.exe", "\\\\host\\share\\x.exe", "setup.exe", ""}) {
+    const Outcome outcome = Check(Config(R"({"ver":2,"dweb":true,"down":")" + std::string(down) + R"("})"));
+    EXPECT_TRUE(outcome.offered) << down;
+    EXPECT_TRUE(outcome.opened.empty()) << down;
+  }
+}
+
 TEST(OfferUpdate, UpdateWindowWithTheAddressAndTheLog) {
   const Outcome outcome =
       Check(Config(R"({"ver":2.5,"down":"http://127.0.0.1/new","upmsg":"修正\n更快","sig":"MEUCIQ=="})"));
