@@ -113,4 +113,15 @@ TEST_F(DownloadTest, BoundedByItsLimit) {
   EXPECT_EQ(fs::file_size(target()), static_cast<std::uintmax_t>(kLimit));
 }
 
+// A server that sends more than it announced is read up to what it
+// announced, as HTTP has it; whether that is the program is the signature's
+// to say.
+TEST_F(DownloadTest, ABodyLongerThanAnnouncedIsCutAtItsLength) {
+  TestServer server([&](const auto&) {
+    return http_test::Reply{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\n0123456789and more"};
+  });
+  ASSERT_TRUE(Download(server.Url("/new")));
+  EXPECT_EQ(ReadFile(target()), "0123456789");
+}
+
 }  // namespace

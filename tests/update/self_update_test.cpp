@@ -4,6 +4,8 @@
 // its operators publish it (qxtxt-cloud publish). The test answers the
 // message box like a person would and watches what happens to the folder.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,13 +63,25 @@ class SelfUpdate : public ::testing::Test {
 
   fs::path program() const { return folder_ / "qxtxt"; }
 
-  pid_t StartTool() {
+  // The tool at `path` (the folder's copy by default); with `read_only`, its
+  // folder cannot be written in, as for a program the system installed (a
+  // read-only view of the folder in a mount namespace of the tool's own, so
+  // that root, who may write anywhere, cannot either: exit status 125 when
+  // the system allows no such view).
+  pid_t StartTool(const fs::path& path = {}, bool read_only = false) {
+    const std::string tool = path.empty() ? program().string() : path.string();
+    const std::string tool_folder = fs::path(tool).parent_path().string();
     const pid_t child = fork();
     if (child == 0) {
       setenv("QT_QPA_PLATFORM", "xcb", 1);
       setenv("BROWSER", (folder_ / "browser").c_str(), 1);
       setenv("DEFAULT_BROWSER", (folder_ / "browser").c_str(), 1);
-      execl(program().c_str(), program().c_str(), nullptr);
+      if (read_only && (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                        mount(tool_folder.c_str(), tool_folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                        mount(nullptr, tool_folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)) {
+        _exit(125);
+      }
+      execl(tool.c_str(), tool.c_str(), nullptr);
       _exit(127);
     }
     return child;
@@ -232,6 +246,33 @@ TEST_F(SelfUpdate, BackupThatCannotBeDeletedGivesATimeStampedName) {
   }
   ASSERT_EQ(stamped.size(), 1u);
   EXPECT_EQ(ReadFile(folder_ / stamped[0]), tool_bytes_);
+}
+
+// A program installed by the system sits in a folder it cannot write in: it
+// does not try to swap itself, but sends the user to the download address.
+TEST_F(SelfUpdate, AProgramThatCannotReplaceItselfTakesTheBrowserPath) {
+  const fs::path installed = folder_ / "installed";
+  fs::create_directories(installed);
+  fs::copy_file(program(), installed / "qxtxt");
+  TestServer download = ServeNewVersion();
+  Announce(download.Url("/qxtxt-2"), false, "probe-v2.sig");
+  const pid_t tool = StartTool(installed / "qxtxt", /*read_only=*/true);
+  int status = 0;
+  if (waitpid(tool, &status, WNOHANG) == tool && WIFEXITED(status) && WEXITSTATUS(status) == 125) {
+    GTEST_SKIP() << "no read-only view of a folder here";
+  }
+  AnswerAnnouncement(tool);
+  const unsigned long window = WaitForWindow(tool, "自动更新", 30);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(WaitFor(folder_ / "opened", 20)) << "the browser was not asked to open the address";
+  EXPECT_EQ(ReadFile(folder_ / "opened"), download.Url("/qxtxt-2") + "\n");
+  EXPECT_TRUE(download.Requests().empty()) << "nothing is downloaded that could not be put in place";
+  CloseWindow(window);
+  EXPECT_EQ(WaitForExit(tool, 30), 0);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(installed)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"qxtxt"});
+  EXPECT_EQ(ReadFile(installed / "qxtxt"), tool_bytes_);
 }
 
 TEST_F(SelfUpdate, BrowserPathOpensTheAddressAndEnds) {
