@@ -103,7 +103,7 @@ text::ByteArray CloudFile::GetData(text::Text& errorText) {
   }
   bool succeeded = false;
   text::Text serviceError;
-  text::ByteArray body = CloudRequest(url_, "GET", "", {}, succeeded, serviceError);
+  text::ByteArray body = CloudRequest(url_, "GET", "", {}, succeeded, serviceError, {}, kFileDownloadLimits);
   if (succeeded) return body;
   errorText = serviceError.empty() ? Message("文件下载失败") : serviceError;
   return {};
@@ -116,6 +116,7 @@ bool CloudFile::Upload(text::Text& errorText) {
       CloudRequest("/files/" + PercentEncode(name_), "POST", "", data_, succeeded, errorText);
   if (!succeeded) return false;
   json::JsonDocument reply;
+  reply.SetDepthLimit(kReplyDepth);
   reply.ResetAndParse(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), /*read=*/true);
   url_ = reply.GetStringAt(std::string_view("url"));
   if (url_.empty()) {
@@ -132,7 +133,7 @@ bool CloudFile::Delete(text::Text& errorText) {
     return false;
   }
   bool succeeded = false;
-  CloudRequest(DeleteTargetOf(url_), "DELETE", "", {}, succeeded, errorText, "", std::nullopt, url_);
+  CloudRequest(DeleteTargetOf(url_), "DELETE", "", {}, succeeded, errorText, "", {}, url_);
   return succeeded;
 }
 

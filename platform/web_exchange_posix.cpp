@@ -53,6 +53,7 @@ class CurlExchange {
 
   std::string DescribeFailure(CURLcode rc) const {
     if (out_of_memory_) return "The response is too large for the memory available";
+    if (too_large_ || rc == CURLE_FILESIZE_EXCEEDED) return BodyTooLargeMessage(request_.max_body_bytes);
     if (cancel_) return "The operation was canceled";
     return curl_error_[0] ? std::string(curl_error_) : std::string(curl_easy_strerror(rc));
   }
@@ -114,6 +115,11 @@ class CurlExchange {
     }
     curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, request_.follow_redirects ? 1L : 0L);
     curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, static_cast<long>(request_.max_redirects));
+    // A length announced past the bound fails before the body comes; OnBody
+    // stops a body that grows past it without announcing.
+    if (request_.max_body_bytes > 0) {
+      curl_easy_setopt(curl_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request_.max_body_bytes));
+    }
   }
 
   void ConfigureConnection() {
@@ -173,6 +179,11 @@ class CurlExchange {
 
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<CurlExchange*>(user);
+    const std::int64_t limit = self->request_.max_body_bytes;
+    if (limit > 0 && static_cast<std::int64_t>(self->response_.body.size() + size * count) > limit) {
+      self->too_large_ = true;
+      return 0;
+    }
     try {
       self->response_.body.insert(self->response_.body.end(), data, data + size * count);
     } catch (const std::bad_alloc&) {
@@ -213,6 +224,7 @@ class CurlExchange {
   char curl_error_[CURL_ERROR_SIZE] = {};
   bool headers_ended_ = false;
   bool out_of_memory_ = false;
+  bool too_large_ = false;
 };
 
 }  // namespace

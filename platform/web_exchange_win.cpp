@@ -280,11 +280,15 @@ class WinHttpExchange {
 
   bool ReadBody() {
     std::vector<std::uint8_t>& body = response_.body;
+    const std::int64_t limit = request_.max_body_bytes;
+    const std::optional<DWORD> announced = AnnouncedLength();
+    if (limit > 0 && announced && *announced > limit) return Failed(BodyTooLargeMessage(limit));
     for (;;) {
       DWORD available = 0;
       if (!WinHttpQueryDataAvailable(Request(), &available)) return Failed();
       if (available == 0) break;
       const size_t at = body.size();
+      if (limit > 0 && static_cast<std::int64_t>(at + available) > limit) return Failed(BodyTooLargeMessage(limit));
       try {
         body.resize(at + available);
       } catch (const std::bad_alloc&) {
@@ -298,12 +302,19 @@ class WinHttpExchange {
     return BodyComplete();
   }
 
+  std::optional<DWORD> AnnouncedLength() {
+    DWORD length = 0, size = sizeof length;
+    if (!WinHttpQueryHeaders(Request(), WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &length, &size, WINHTTP_NO_HEADER_INDEX)) {
+      return std::nullopt;
+    }
+    return length;
+  }
+
   // A connection closed mid-body ends the data early without an error.
   bool BodyComplete() {
-    DWORD expected = 0, size = sizeof expected;
-    if (WinHttpQueryHeaders(Request(), WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                            &expected, &size, WINHTTP_NO_HEADER_INDEX) &&
-        request_.method != "HEAD" && response_.body.size() < expected) {
+    const std::optional<DWORD> expected = AnnouncedLength();
+    if (expected && request_.method != "HEAD" && response_.body.size() < *expected) {
       return Failed("The connection closed before the whole body arrived");
     }
     return true;

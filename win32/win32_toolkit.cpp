@@ -219,8 +219,9 @@ HWND Win32Toolkit::MakeControl(ControlId control, HWND top, RECT place) {
       style |= BS_GROUPBOX;
       break;
     case ControlKind::kLabel:
+      // Labels show texts from the service too: plain text, "&" included.
       type = L"STATIC";
-      style |= SS_LEFT | SS_CENTERIMAGE | SS_NOTIFY;
+      style |= SS_LEFT | SS_CENTERIMAGE | SS_NOTIFY | SS_NOPREFIX;
       break;
     case ControlKind::kButton:
       type = L"BUTTON";
@@ -249,7 +250,7 @@ HWND Win32Toolkit::MakeControl(ControlId control, HWND top, RECT place) {
       break;
     case ControlKind::kWebView:
       type = L"STATIC";
-      style |= SS_CENTER | SS_NOTIFY | WS_BORDER;
+      style |= SS_CENTER | SS_NOTIFY | SS_NOPREFIX | WS_BORDER;
       break;
     case ControlKind::kProgressBar:
       type = PROGRESS_CLASSW;
@@ -541,7 +542,7 @@ void Win32Toolkit::SetClipboardText(std::string_view text) {
   RunOnUiThread([this, text] { win32::SetClipboardText(dispatcher_, text); });
 }
 
-void Win32Toolkit::OpenUrl(std::string_view text) {
+void Win32Toolkit::OpenWebAddress(std::string_view text) {
   const std::wstring address = ToWide(text);
   RunOnUiThread([&address] { ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL); });
 }
@@ -559,8 +560,8 @@ bool Win32Toolkit::RegisterFileDrop(ControlId drop_object, ControlId edit_box) {
   return true;
 }
 
-void Win32Toolkit::SetBrowserAddress(ControlId web_view, std::string_view address) {
-  InMemoryToolkit::SetBrowserAddress(web_view, address);
+void Win32Toolkit::ShowWebPage(ControlId web_view, std::string_view address) {
+  InMemoryToolkit::ShowWebPage(web_view, address);
   const std::string page(address);
   RunOnUiThread([this, web_view, &page] {
     Of(web_view).address = page;

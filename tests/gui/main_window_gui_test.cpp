@@ -170,8 +170,22 @@ class MainWindowGuiTest : public QObject {
     const QImage image = window->grab().toImage();
     const QColor background = image.pixelColor(window->width() / 2, bar->y() - 3);
     bool drawn = false;
-    for (int y = bar->y(); y < bar->y() + bar->height(); ++y) drawn = drawn || image.pixelColor(window->width() / 2, y) != background;
+    for (int y = bar->y(); y < bar->y() + bar->height(); ++y) {
+      drawn = drawn || image.pixelColor(window->width() / 2, y) != background;
+    }
     QVERIFY2(drawn, "the status bar cannot be told from the window's background");
+  }
+
+  // Texts from the service are shown as they are: no markup, no mnemonic.
+  void linkTextsAreShownAsTheyAre() {
+    const QString text = QStringLiteral("点击<b>这里</b> & <img src=x>看看");
+    tk_->WriteControlText(透明标签10, gui::FromQString(text));
+    tk_->SyncAll();
+    auto* label = Get<QLabel>(透明标签10);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->text(), text);
+    // Drawn with its tags: as wide as the whole text, which markup would not be.
+    QVERIFY(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(text));
   }
 
   void typingAndProcessing() {
