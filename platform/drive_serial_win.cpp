@@ -61,8 +61,8 @@ std::string DriveSerial(DriveControl& drives, int drive) {
   in.bDriveNumber = static_cast<BYTE>(drive);
   in.cBufferSize = kIdentifyBlockSize;
   const auto* request = reinterpret_cast<const std::uint8_t*>(&in);
-  const std::optional<std::vector<std::uint8_t>> reply =
-      drives.Send(drive, SMART_RCV_DRIVE_DATA, std::span(request, sizeof in), sizeof(SENDCMDOUTPARAMS) + kIdentifyBlockSize);
+  const std::optional<std::vector<std::uint8_t>> reply = drives.Send(
+      drive, SMART_RCV_DRIVE_DATA, std::span(request, sizeof in), sizeof(SENDCMDOUTPARAMS) + kIdentifyBlockSize);
   const std::size_t block_at = offsetof(SENDCMDOUTPARAMS, bBuffer);
   if (!reply || reply->size() < block_at + kIdentifyBlockSize) return "";
   return AtaSerialNumber(std::span(reply->data() + block_at, kIdentifyBlockSize), /*words_as_stored=*/true);

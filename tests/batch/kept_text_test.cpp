@@ -62,7 +62,8 @@ TEST(KeptText, TheFormItself) {
   uint64_t replaced = 0;
   EXPECT_EQ(KeptTextOfFile("中a€", TextEncoding::Utf8, &replaced), Gbk("中a€"));
   EXPECT_EQ(KeptTextOfFile("😀-", TextEncoding::Utf8, &replaced), "\xF0\xFF\x9F\xFF\x98\xFF\x80\xFF-");
-  EXPECT_EQ(KeptTextOfFile("\xC3\xA5", TextEncoding::Utf8, &replaced), "\xC3\xFF\xA5\xFF");  // å is not in the code page
+  // å is not in the code page.
+  EXPECT_EQ(KeptTextOfFile("\xC3\xA5", TextEncoding::Utf8, &replaced), "\xC3\xFF\xA5\xFF");
   // After "€", one byte that the jobs take for a lead byte, an FF ends the
   // character first (the window has '?' there), and is no character itself.
   const std::string after_euro = KeptTextOfFile("€å\r\n€中å", TextEncoding::Utf8, &replaced);

@@ -66,7 +66,8 @@ class MainWindowGuiTest : public QObject {
       option.text = group->title();
       option.subControls = QStyle::SC_GroupBoxLabel;
       option.textAlignment = group->alignment();
-      return group->width() - style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group).left();
+      const QRect title = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+      return group->width() - title.left();
     }
     return -1;
   }
