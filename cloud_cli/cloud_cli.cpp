@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "cloud/cloud_file.h"
@@ -62,7 +63,7 @@ struct Invocation {
   text::Text masterKey;
   bool insecure = false;
   std::string command;
-  std::vector<text::Text> operands;  // code page 936; FILE operands as the shell gave them
+  std::vector<text::Text> operands;  // code page 936; IsPathOperand's paths as the shell gave them
 };
 
 struct Command {
@@ -84,11 +85,17 @@ int Complain(const std::string& utf8, int status) {
   return status;
 }
 
-// A refusal with the service's error text; without one the service did not
-// answer at all.
+// A refusal with the service's error text; without one, what came back: a
+// status (a server's or a proxy's error page), or nothing at all.
 int Refused(const text::Text& errorText) {
-  if (errorText.empty()) return Complain("no reply from the service at " + cloud::Settings().serverUrl, kRefused);
-  return Complain(platform::Cp936ToUtf8(errorText), kRefused);
+  if (!errorText.empty()) return Complain(platform::Cp936ToUtf8(errorText), kRefused);
+  const std::string server = cloud::Settings().serverUrl;
+  if (const int status = cloud::LastReplyStatus(); status != 0) {
+    return Complain("the service at " + server + " answered with status " + std::to_string(status) +
+                        " and no error text",
+                    kRefused);
+  }
+  return Complain("no reply from the service at " + server, kRefused);
 }
 
 text::Text TextOf(const text::ByteArray& bytes) { return text::Text(bytes.begin(), bytes.end()); }
@@ -139,7 +146,9 @@ int Delete(const Invocation& call) {
 int Upload(const Invocation& call) {
   cloud::CloudFile file;
   text::Text path = call.operands[0];
-  if (!file.LoadFromFile(path)) return Complain(call.operands[0] + ": cannot be read, or is empty", kRefused);
+  if (!file.LoadFromFile(path)) {
+    return Complain(platform::Cp936ToUtf8(call.operands[0]) + ": cannot be read, or is empty", kRefused);
+  }
   text::Text errorText;
   if (!file.Upload(errorText)) return Refused(errorText);
   PrintLine(file.GetUrl());
@@ -157,7 +166,7 @@ int Download(const Invocation& call) {
     return 0;
   }
   int error = 0;
-  std::optional<platform::OutputFile> out = platform::OutputFile::Create(call.operands[1], &error);
+  std::optional<platform::OutputFile> out = platform::OutputFile::CreateReplacing(call.operands[1], &error);
   if (out) out->Write(TextOf(bytes));
   if (!out || !out->Close(&error)) return Complain(call.operands[1] + ": cannot be written", kRefused);
   return 0;
@@ -281,13 +290,15 @@ constexpr Command kCommands[] = {
     {"delete-file", 1, 1, DeleteFile}, {"release-statement", 3, 3, ReleaseStatement}, {"publish", 4, 5, Publish},
 };
 
+// The files this program reads and writes itself, not the library (a
+// download's target, a release's program and signature).
 bool IsPathOperand(const std::string& command, size_t index) {
-  return (command == "upload" && index == 0) || (command == "download" && index == 1) ||
+  return (command == "download" && index == 1) ||
          ((command == "publish" || command == "release-statement") && (index == 2 || index == 3));
 }
 
-// Texts for the library: UTF-8 that code page 936 holds, converted. Paths
-// stay as the shell gave them.
+// Texts for the library, the upload's FILE among them: UTF-8 that code page
+// 936 holds, converted. The paths of IsPathOperand stay as the shell gave them.
 bool ConvertOperands(Invocation& call, std::string& error) {
   for (size_t i = 0; i < call.operands.size(); ++i) {
     if (IsPathOperand(call.command, i)) continue;

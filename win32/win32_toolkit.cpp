@@ -277,11 +277,11 @@ void Win32Toolkit::WireTextBox(ControlId control) {
     return DropObjectOf(control, &drop_object) && AcceptsDrops(drop_object);
   };
   // A dropped file of a hundred megabytes is read and decoded by a worker,
-  // so the window stays responsive while it loads.
+  // so the window stays responsive while it loads; what the user does next
+  // still comes after the drop.
   box.files_dropped = [this, control](std::string_view paths) {
     ControlId drop_object;
-    if (!DropObjectOf(control, &drop_object)) return;
-    StartWorkerThread([this, drop_object, paths = std::string(paths)] { RaiseEvent(drop_object, paths); });
+    if (DropObjectOf(control, &drop_object)) RaiseDropInOrder(drop_object, std::string(paths));
   };
   box.run_in_background = [this](std::function<void()> work) { StartWorkerThread(std::move(work)); };
 }
