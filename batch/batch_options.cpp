@@ -1,8 +1,11 @@
 #include "batch/batch_options.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/code_page.h"
+#include "platform/memory_size.h"
+#include "platform/temporary_file.h"
 
 namespace batch {
 namespace {
@@ -19,13 +22,15 @@ constexpr Option kOptions[] = {
     {"columns", 'c', true},  {"columns1", '1', true},    {"columns2", '2', true},
     {"text1-first", 0, false}, {"text2-first", 0, false}, {"old-separator", 's', true},
     {"new-separator", 'n', true}, {"output", 'o', true}, {"utf8", 0, false},
-    {"lf", 0, false},        {"help", 'h', false},
+    {"lf", 0, false},        {"memory", 'm', true},      {"temporary-folder", 'T', true},
+    {"help", 'h', false},
 };
 
 // The options each command accepts besides the common ones.
 bool BelongsTo(std::string_view option, BatchJob job) {
   if (option == "columns") return job == BatchJob::kExtract;
-  if (option == "columns1" || option == "columns2" || option == "text1-first" || option == "text2-first") {
+  if (option == "columns1" || option == "columns2" || option == "text1-first" || option == "text2-first" ||
+      option == "memory" || option == "temporary-folder") {
     return job == BatchJob::kMerge;
   }
   return true;
@@ -49,6 +54,31 @@ std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
+}
+
+// "1048576", "64K", "256M", "2G" (K, M, G and T are powers of 1024); at
+// least one byte, and no more than 2^62.
+std::optional<uint64_t> ByteCount(std::string_view text) {
+  text = Trimmed(text);
+  int shift = 0;
+  if (!text.empty()) {
+    switch (text.back()) {
+      case 'k': case 'K': shift = 10; break;
+      case 'm': case 'M': shift = 20; break;
+      case 'g': case 'G': shift = 30; break;
+      case 't': case 'T': shift = 40; break;
+      default: break;
+    }
+  }
+  if (shift != 0) text.remove_suffix(1);
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + uint64_t(c - '0');
+  }
+  if (value == 0 || value > (uint64_t(1) << (62 - shift))) return std::nullopt;
+  return value << shift;
 }
 
 std::optional<int> ColumnNumber(std::string_view text) {
@@ -94,6 +124,8 @@ class Parser {
       }
     }
     if (error_.empty()) CheckInputs();
+    if (options_.memory == 0) options_.memory = DefaultMemoryBudget();
+    if (options_.temporary_folder.empty()) options_.temporary_folder = platform::TemporaryFile::DefaultFolder();
     if (!error_.empty()) return {CommandLine::kError, {}, error_};
     return {CommandLine::kRun, options_, {}};
   }
@@ -147,6 +179,13 @@ class Parser {
       options_.utf8 = true;
     } else if (name == "lf") {
       options_.lf = true;
+    } else if (name == "memory") {
+      std::optional<uint64_t> bytes = ByteCount(value);
+      if (!bytes) error_ = "'" + value + "' in --memory is not a size such as 512M or 2G";
+      options_.memory = bytes.value_or(0);
+    } else if (name == "temporary-folder") {
+      if (value.empty()) error_ = "--temporary-folder needs a folder";
+      options_.temporary_folder = value;
     }
   }
 
@@ -208,6 +247,13 @@ class Parser {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) { return Parser().Run(args); }
 
+uint64_t DefaultMemoryBudget() {
+  constexpr uint64_t kGiB = uint64_t(1) << 30;
+  const uint64_t machine = platform::PhysicalMemoryBytes();
+  const uint64_t half = machine == 0 ? kGiB : machine / 2;
+  return sizeof(void*) < 8 ? std::min(half, kGiB) : half;
+}
+
 const std::string& HelpText() {
   static const std::string help = R"(qxtxt-batch: the column extraction and keyed merge of 穹溪文本处理工具, on files
 
@@ -237,6 +283,14 @@ lines without a partner do not appear.
       --text2-first       TEXT2's columns right after the key (default,
                           文本2在前); without TEXT1 column 1 they are left out
       --text1-first       TEXT2's columns after TEXT1's columns (文本1在前)
+  -m, --memory SIZE       the memory the merge may take, such as 512M or 2G
+                          (default: half of the machine's memory, at most 1G
+                          for a 32-bit program); a TEXT2 larger than that is
+                          merged part by part through temporary files
+  -T, --temporary-folder DIR
+                          where those files go (default: TMPDIR or /tmp; on
+                          Windows the user's temporary folder); they are
+                          gone when the program ends, however it ends
 
 Common options:
   -s, --old-separator SEP   separator between the input's fields (default: ----)

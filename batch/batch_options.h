@@ -13,6 +13,7 @@
 #pragma once
 
 #include <bitset>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,16 @@ struct BatchOptions {
   std::string output = "-";  // a path, or "-" for standard output
   bool utf8 = false;
   bool lf = false;
+  // The merge's memory budget in bytes (DefaultMemoryBudget unless given),
+  // and the folder of its temporary files (platform::TemporaryFile's
+  // default unless given).
+  uint64_t memory = 0;
+  std::string temporary_folder;
 };
+
+// Half of the machine's memory; no more than 1 GiB for a 32-bit program,
+// which has 2 to 4 GiB of addresses in all.
+uint64_t DefaultMemoryBudget();
 
 struct CommandLine {
   enum Outcome { kRun, kHelp, kError } outcome;

@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -19,7 +21,9 @@
 #include "batch/batch_options.h"
 #include "batch/batch_toolkit.h"
 #include "batch/input_blocks.h"
+#include "batch/keyed_lines.h"
 #include "batch/kept_text.h"
+#include "batch/partitioned_merge.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 
@@ -180,13 +184,15 @@ void SetControls(toolkit::Toolkit& toolkit, const BatchOptions& options, const J
 // whenever the percentage changes; only for a person watching.
 class Progress {
  public:
-  explicit Progress(uint64_t total_lines) : total_(total_lines) {}
+  explicit Progress(uint64_t total_lines) : total_(total_lines), what_(std::to_string(total_lines) + " lines") {}
+  // Of `what`, counted in hundredths.
+  explicit Progress(std::string what) : total_(100), what_(std::move(what)) {}
 
-  void Show(uint64_t lines) {
-    int percent = int(std::min<uint64_t>(100, lines * 100 / total_));
+  void Show(uint64_t done) {
+    int percent = int(std::min<uint64_t>(100, done * 100 / total_));
     if (percent == shown_) return;
     shown_ = percent;
-    std::fprintf(platform::StandardError(), "\rqxtxt-batch: %3d%% of %llu lines", percent, static_cast<unsigned long long>(total_));
+    std::fprintf(platform::StandardError(), "\rqxtxt-batch: %3d%% of %s", percent, what_.c_str());
   }
   // The job has ended: 100%, whatever the count of lines expected.
   void End() {
@@ -196,16 +202,22 @@ class Progress {
 
  private:
   const uint64_t total_;
+  const std::string what_;
   int shown_ = -1;
 };
 
-// Runs the page's job on `inputs` (in the order of the page's input boxes)
-// into `output`, through a toolkit of its own.
-void RunJob(const JobPage& page, const BatchOptions& options, StreamedBox& output, std::vector<text::Text> inputs) {
+// A job run on the window's controls: the page's own, or the merge with
+// partners of its own (jobs::MergeTextsWith).
+using Job = std::function<void(toolkit::Toolkit&)>;
+
+// Runs `job` on the page's controls with `inputs` (in the order of the
+// page's input boxes) into `output`, through a toolkit of its own.
+void RunJob(const JobPage& page, const BatchOptions& options, StreamedBox& output, std::vector<text::Text> inputs,
+            const Job& job) {
   BatchToolkit toolkit(page.output, output);
   SetControls(toolkit, options, page);
   for (size_t i = 0; i < inputs.size(); ++i) toolkit.HandOver(page.inputs[i], std::move(inputs[i]));
-  page.run(toolkit);
+  job(toolkit);
 }
 
 // Progress is for a person watching, and would garble output shown on the
@@ -215,13 +227,18 @@ bool ShowsProgress(const BatchOptions& options) {
   return platform::StandardErrorIsTerminal() && !output_shown;
 }
 
-// The extraction treats every line on its own, and nothing can change its
-// settings here, so its input goes through it in blocks (InputBlocks), each
-// through a run of the job of its own, two at a time on machines with more
-// than one processor.
+// Both jobs treat every line of their input (the extraction's, or text 1)
+// on its own, and nothing can change their settings here, so that input goes
+// through them in blocks (InputBlocks), each through a run of the job of its
+// own, two at a time on machines with more than one processor.
 constexpr size_t kBlockBytes = size_t(4) << 20;
 
-// Runs the extraction on the blocks and writes their outputs in the order of
+// What a block is run with: called for each block in order, one at a time,
+// with the block as a box's text (the merge reads the partners of the
+// block's keys there, in order). An empty Job stops the run.
+using BlockJobs = std::function<Job(const text::Text& block)>;
+
+// Runs a page's job on the blocks and writes their outputs in the order of
 // the blocks. Writing waits until Open names the file; the workers meanwhile
 // go on, as long as no more than kHeldOutputs outputs wait to be written,
 // which bounds the memory. Stop ends the workers without writing.
@@ -229,8 +246,10 @@ constexpr size_t kBlockBytes = size_t(4) << 20;
 // Threads: Work from each worker thread; Open and Stop from any.
 class BlockRunner {
  public:
-  BlockRunner(InputBlocks& blocks, const BatchOptions& options, OutputForm form)
-      : blocks_(blocks), options_(options), form_(form), counts_lines_(ShowsProgress(options)) {}
+  BlockRunner(InputBlocks& blocks, const BatchOptions& options, OutputForm form, const JobPage& page,
+              BlockJobs jobs)
+      : blocks_(blocks), options_(options), form_(form), counts_lines_(ShowsProgress(options)), page_(page),
+        jobs_(std::move(jobs)) {}
 
   void Work() {
     std::unique_lock lock(mutex_);
@@ -242,9 +261,16 @@ class BlockRunner {
         ended_ = true;
         return;
       }
+      *block = InputBlocks::Box(std::move(*block));
+      Job job = jobs_(*block);
+      if (!job) {
+        stopped_ = true;
+        changed_.notify_all();
+        return;
+      }
       const uint64_t number = taken_++;
       lock.unlock();
-      Output output = Run(std::move(*block));
+      Output output = Run(std::move(*block), job);
       lock.lock();
       done_.emplace(number, std::move(output));
       WriteWhatIsNext();
@@ -280,13 +306,13 @@ class BlockRunner {
     uint64_t replaced = 0;
   };
 
-  Output Run(text::Text block) const {
+  Output Run(text::Text block, const Job& job) const {
     StreamedBox box(form_);
     Output output;
     if (counts_lines_) box.SetWriteListener([&output](uint64_t lines) { output.lines = lines; });
     std::vector<text::Text> input;
-    input.push_back(InputBlocks::Box(std::move(block)));
-    RunJob(kExtractPage, options_, box, std::move(input));
+    input.push_back(std::move(block));
+    RunJob(page_, options_, box, std::move(input), job);
     box.Finish();
     output.bytes = box.TakeHeld();
     output.replaced = box.Replaced();
@@ -311,6 +337,8 @@ class BlockRunner {
   const BatchOptions& options_;
   const OutputForm form_;
   const bool counts_lines_;  // for progress
+  const JobPage& page_;
+  const BlockJobs jobs_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::map<uint64_t, Output> done_;  // by block number, not written yet
@@ -351,9 +379,11 @@ OutputForm FormOf(const BatchOptions& options, bool kept) {
 }
 
 // The blocks of `runner` written to `file`, on this thread and `worker` (a
-// running worker, or none); the exit status.
+// running worker, or none); the exit status. `failed`, when given, tells
+// after the run whether something besides the blocks failed (and says so).
 int WriteBlocks(BlockRunner& runner, std::thread& worker, InputBlocks& blocks, platform::OutputFile& file,
-           std::optional<Progress>& progress, const BatchOptions& options) {
+                std::optional<Progress>& progress, const BatchOptions& options,
+                const std::function<bool()>& failed = nullptr) {
   runner.Open(file, progress ? &*progress : nullptr);
   if (!worker.joinable() || std::thread::hardware_concurrency() > 1) runner.Work();
   if (worker.joinable()) worker.join();
@@ -361,6 +391,7 @@ int WriteBlocks(BlockRunner& runner, std::thread& worker, InputBlocks& blocks, p
     Complain("cannot read " + Describe(options.inputs[0]) + ": " + std::strerror(blocks.error()));
     return kFailed;
   }
+  if (failed && failed()) return kFailed;
   if (progress) progress->End();
   TellAboutOutput(runner.Replaced());
   return Close(file, options);
@@ -380,8 +411,10 @@ std::optional<Progress> ProgressOverText(const BatchOptions& options, std::strin
 // A file read block by block: a worker starts on the blocks while this
 // thread reads the file through once to see that its bytes can be taken as
 // they are. Nothing when they cannot, and the file is to be loaded whole.
+Job ExtractionOf(const text::Text&) { return jobs::ExtractColumns; }
+
 std::optional<int> ExtractStreamed(InputBlocks& blocks, const BatchOptions& options) {
-  BlockRunner runner(blocks, options, FormOf(options, /*kept=*/false));
+  BlockRunner runner(blocks, options, FormOf(options, /*kept=*/false), kExtractPage, ExtractionOf);
   std::thread worker([&runner] { runner.Work(); });
   uint64_t lines = 0;
   const bool as_they_are = ReadsAsBoxText(options.inputs[0], ShowsProgress(options) ? &lines : nullptr);
@@ -402,7 +435,7 @@ int ExtractLoaded(const BatchOptions& options) {
   InputBlocks blocks(std::move(loaded->texts.front()), kBlockBytes);
   std::optional<platform::OutputFile> file = CreateOutput(options);
   if (!file) return kFailed;
-  BlockRunner runner(blocks, options, FormOf(options, loaded->kept));
+  BlockRunner runner(blocks, options, FormOf(options, loaded->kept), kExtractPage, ExtractionOf);
   std::thread worker;
   if (std::thread::hardware_concurrency() > 1) worker = std::thread([&runner] { runner.Work(); });
   return WriteBlocks(runner, worker, blocks, *file, progress, options);
@@ -417,22 +450,114 @@ int Extract(const BatchOptions& options) {
   return ExtractLoaded(options);
 }
 
-int Merge(const BatchOptions& options) {
-  std::optional<Inputs> inputs = LoadInputs(options);
-  if (!inputs) return kFailed;
+// The memory a merge's blocks of text 1 take besides text 2's partners: the
+// blocks being run and the outputs waiting to be written (kHeldOutputs).
+constexpr uint64_t kBlocksBytes = uint64_t(kBlockBytes) * 16;
+
+// What text 2's partners may take of the merge's budget.
+uint64_t PartnersBudget(uint64_t budget) { return budget > 2 * kBlocksBytes ? budget - kBlocksBytes : budget / 2; }
+
+BlockJobs WithPartners(const jobs::PartnerLines& partners) {
+  return [&partners](const text::Text&) -> Job {
+    return [&partners](toolkit::Toolkit& toolkit) { jobs::MergeTextsWith(toolkit, partners); };
+  };
+}
+
+// Text 1 in blocks through the merge, each block with the partners `jobs`
+// gives it, into the output.
+int MergeBlocks(InputBlocks& text1, const BatchOptions& options, bool kept, std::optional<Progress>& progress,
+                BlockJobs jobs, const std::function<bool()>& failed) {
   std::optional<platform::OutputFile> file = CreateOutput(options);
   if (!file) return kFailed;
-  StreamedBox output(*file, FormOf(options, inputs->kept));
-  // The job runs on this thread alone: the output is converted and written
-  // on another processor, where there is one.
-  if (std::thread::hardware_concurrency() > 1) output.WriteOnOwnThread();
-  std::optional<Progress> progress = ProgressOverText(options, inputs->texts.front());
-  if (progress) output.SetWriteListener([&](uint64_t written) { progress->Show(written); });
-  RunJob(kMergePage, options, output, std::move(inputs->texts));
-  output.Finish();
-  if (progress) progress->End();
-  TellAboutOutput(output.Replaced());
-  return Close(*file, options);
+  BlockRunner runner(text1, options, FormOf(options, kept), kMergePage, std::move(jobs));
+  std::thread worker;
+  if (std::thread::hardware_concurrency() > 1) worker = std::thread([&runner] { runner.Work(); });
+  return WriteBlocks(runner, worker, text1, *file, progress, options, failed);
+}
+
+// Inputs that are not both files of the boxes' text (standard input, UTF-8,
+// UTF-16) are read whole and decoded first, as dropped files are.
+int MergeLoaded(const BatchOptions& options) {
+  std::optional<Inputs> inputs = LoadInputs(options);
+  if (!inputs) return kFailed;
+  std::optional<Progress> progress = ProgressOverText(options, inputs->texts[0]);
+  const KeyedLines partners(std::move(inputs->texts[1]), options.old_separator);
+  InputBlocks text1(std::move(inputs->texts[0]), kBlockBytes);
+  return MergeBlocks(text1, options, inputs->kept, progress, WithPartners(partners), nullptr);
+}
+
+std::string TemporaryFolder(const BatchOptions& options) { return "temporary files in " + Describe(options.temporary_folder); }
+
+// Text 2 beyond the budget: the partners of text 1's keys are worked out part
+// by part through temporary files first (PartitionedPartners), which takes
+// one more read of text 1.
+int MergeInParts(InputBlocks& text1, const PartitionedPartners::Sizes& sizes, std::optional<Progress>& progress,
+                 const BatchOptions& options) {
+  std::optional<InputBlocks> text2 = InputBlocks::OpenFile(options.inputs[1], kBlockBytes);
+  std::optional<InputBlocks> keys1 = InputBlocks::OpenFile(options.inputs[0], kBlockBytes);
+  if (!text2 || !keys1) {
+    Complain("cannot read " + Describe(options.inputs[text2 ? 0 : 1]));
+    return kFailed;
+  }
+  std::optional<Progress> preparing;
+  if (ShowsProgress(options)) preparing.emplace("the parts of " + Describe(options.inputs[1]) + " prepared");
+  const PartitionSettings settings{options.temporary_folder, PartnersBudget(options.memory), options.old_separator,
+                                   [&preparing](int percent) {
+                                     if (preparing) preparing->Show(uint64_t(percent));
+                                   }};
+  PartitionFailure failure{};
+  const std::unique_ptr<PartitionedPartners> partners =
+      PartitionedPartners::Make(*text2, *keys1, sizes, settings, &failure);
+  if (preparing) preparing->End();
+  if (!partners) {
+    const std::string what = failure.where == PartitionFailure::kTemporaryFiles ? "write " + TemporaryFolder(options)
+                             : failure.where == PartitionFailure::kText1         ? "read " + Describe(options.inputs[0])
+                                                                                 : "read " + Describe(options.inputs[1]);
+    Complain("cannot " + what + ": " + std::strerror(failure.error));
+    return kFailed;
+  }
+  BlockJobs jobs = [&partners](const text::Text& block) -> Job {
+    std::shared_ptr<const jobs::PartnerLines> of_block = partners->PartnersOf(block);
+    if (!of_block) return nullptr;
+    return [of_block](toolkit::Toolkit& toolkit) { jobs::MergeTextsWith(toolkit, *of_block); };
+  };
+  const auto failed = [&] {
+    if (partners->error() == 0) return false;
+    Complain("cannot read " + TemporaryFolder(options) + ": " + std::strerror(partners->error()));
+    return true;
+  };
+  return MergeBlocks(text1, options, /*kept=*/false, progress, std::move(jobs), failed);
+}
+
+// Both texts files whose bytes are the boxes' texts: text 1 goes through in
+// blocks, and text 2 is indexed in memory when it fits the budget. Nothing
+// when they are not such files.
+std::optional<int> MergeStreamed(const BatchOptions& options) {
+  const std::vector<std::string>& paths = options.inputs;
+  if (paths[0] == "-" || paths[1] == "-") return std::nullopt;
+  uint64_t lines[2] = {}, bytes[2] = {};
+  bool as_they_are[2] = {};
+  OnEachInput(2, [&](size_t i) { as_they_are[i] = ReadsAsBoxText(paths[i], &lines[i], &bytes[i]); });
+  if (!as_they_are[0] || !as_they_are[1]) return std::nullopt;
+  std::optional<InputBlocks> text1 = InputBlocks::OpenFile(paths[0], kBlockBytes);
+  if (!text1) return std::nullopt;
+  std::optional<Progress> progress = ProgressOf(options, lines[0]);
+  if (KeyedLines::BytesFor(bytes[1], lines[1]) > PartnersBudget(options.memory)) {
+    return MergeInParts(*text1, {bytes[1], lines[1], bytes[0]}, progress, options);
+  }
+  int error = 0;
+  std::optional<std::string> text2 = platform::ReadWholeFile(paths[1], &error);
+  if (!text2) {
+    Complain("cannot read " + Describe(paths[1]) + ": " + std::strerror(error));
+    return kFailed;
+  }
+  const KeyedLines partners(BoxTextOfFile(std::move(*text2)), options.old_separator);
+  return MergeBlocks(*text1, options, /*kept=*/false, progress, WithPartners(partners), nullptr);
+}
+
+int Merge(const BatchOptions& options) {
+  if (std::optional<int> status = MergeStreamed(options)) return *status;
+  return MergeLoaded(options);
 }
 
 int Run(const BatchOptions& options) { return options.job == BatchJob::kExtract ? Extract(options) : Merge(options); }

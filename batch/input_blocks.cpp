@@ -79,7 +79,7 @@ text::Text BoxTextOfFile(std::string bytes) {
   return toolkit::WithCrLfLineEnds(text::DecodeTextFile(std::move(bytes)));
 }
 
-bool ReadsAsBoxText(const std::string& path, uint64_t* line_count) {
+bool ReadsAsBoxText(const std::string& path, uint64_t* line_count, uint64_t* byte_count) {
   std::optional<platform::InputFile> file = platform::InputFile::OpenRegular(path);
   if (!file) return false;
   constexpr size_t kPiece = size_t(1) << 20;
@@ -87,7 +87,9 @@ bool ReadsAsBoxText(const std::string& path, uint64_t* line_count) {
   size_t unjudged = 0;
   bool utf8_judged = false, first = true;
   LineEndCounter line_ends;
+  uint64_t file_bytes = 0;
   for (size_t got; (got = file->Read(buffer.data() + unjudged, kPiece)) > 0;) {
+    file_bytes += got;
     const std::string_view piece(buffer.data() + unjudged, got);
     if (first && StartsWithByteOrderMark(piece)) return false;
     first = false;
@@ -108,6 +110,7 @@ bool ReadsAsBoxText(const std::string& path, uint64_t* line_count) {
   if (file->error()) return false;
   if (!utf8_judged && text::LooksLikeUtf8({buffer.data(), unjudged})) return false;
   if (line_count) *line_count = line_ends.Lines();
+  if (byte_count) *byte_count = file_bytes;
   return true;
 }
 

@@ -37,8 +37,8 @@ uint64_t LinesOfText(std::string_view text);
 // DetectTextEncoding takes for code page 936 (no byte-order mark, not taken
 // for UTF-8), without a zero byte, which would end the text. Reads the whole
 // file; false too when it cannot be read. Counts the box's lines into
-// `line_count` when given.
-bool ReadsAsBoxText(const std::string& path, uint64_t* line_count);
+// `line_count` and the file's bytes into `byte_count` when given.
+bool ReadsAsBoxText(const std::string& path, uint64_t* line_count, uint64_t* byte_count = nullptr);
 
 // The text an input box holds once a file of `bytes` is dropped on it
 // (DecodeTextFile, then the box's line ends): `bytes` themselves, without a

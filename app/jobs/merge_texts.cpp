@@ -14,12 +14,6 @@ namespace {
 using namespace main_window;
 using toolkit::WindowId;
 
-// The text in front of the first separator; empty when there is none.
-std::string_view TextBeforeSeparator(std::string_view line, std::string_view separator) {
-  int position = separator.empty() ? -1 : text::Find(line, separator, 1);
-  return position < 0 ? std::string_view() : line.substr(0, size_t(position - 1));
-}
-
 // Twice as many buckets as `text` has lines: the table never grows on the
 // way (growing at three quarters of its default load factor rehashes most of
 // a large table, a pass of cache misses), and chains stay short for the
@@ -30,9 +24,20 @@ int32_t TableCapacityFor(std::string_view text) {
   return int32_t(std::min<uint64_t>(INT32_MAX, 2 * lines + 1));
 }
 
+// The window's partners: text 2's lines in a TextHashTable by their keys.
+class TablePartners : public PartnerLines {
+ public:
+  explicit TablePartners(const hashtable::TextHashTable& table) : table_(table) {}
+  std::string_view Find(std::string_view key) const override { return table_.ViewText(key); }
+
+ private:
+  const hashtable::TextHashTable& table_;
+};
+
 class Merge {
  public:
-  explicit Merge(toolkit::Toolkit& toolkit) : toolkit_(toolkit) {}
+  // Without `partners` the merge builds them from text 2.
+  Merge(toolkit::Toolkit& toolkit, const PartnerLines* partners) : toolkit_(toolkit), partners_(partners) {}
 
   void Run() {
     const auto own_controls = {按钮9, 编辑框_合并_输入1, 编辑框_合并_输入2, 编辑框_合并_输出1};
@@ -43,7 +48,7 @@ class Merge {
     // Lines are taken one at a time as the loops go: a text of a million lines
     // needs no array of them.
     const toolkit::SharedText text1 = toolkit_.ReadControlTextShared(编辑框_合并_输入1);
-    BuildTable();
+    if (!partners_) BuildTable();
     for (std::string_view line : toolkit::LinesOf(text1)) WriteLine(line);
 
     SetControlsEnabled(toolkit_, own_controls, true);
@@ -60,9 +65,10 @@ class Merge {
     text::Text text2 = toolkit_.ReadControlText(编辑框_合并_输入2);
     const text::PieceRange lines2 = text::LinesOf(text2);
     table_.Create(hashtable::ItemKind::kText, hashtable::ItemKind::kText, TableCapacityFor(text2));
+    partners_ = &table_partners_;
     char* released = text2.data();
     for (std::string_view line : lines2) {
-      table_.Set(TextBeforeSeparator(line, OldSeparator()), line);
+      table_.Set(KeyOfText2Line(line, OldSeparator()), line);
       char* behind = text2.data() + (line.data() + line.size() - text2.data());
       if (behind - released >= kReleaseStep) released = platform::ReleasePages(released, behind);
     }
@@ -88,7 +94,7 @@ class Merge {
 
   void AppendPartnerColumns(std::string_view key) {
     if (key.empty()) return;
-    const std::string_view partner = table_.ViewText(key);
+    const std::string_view partner = partners_->Find(key);
     if (partner.empty()) return;
     const text::Text& separator = OldSeparator();
     const uint32_t ticked = toolkit_.ReadTicks(columns2_);
@@ -103,6 +109,8 @@ class Merge {
 
   toolkit::Toolkit& toolkit_;
   hashtable::TextHashTable table_;
+  const TablePartners table_partners_{table_};
+  const PartnerLines* partners_;
   Fields fields1_, fields2_;
   toolkit::ControlTextCopy old_separator_;
   OutputLine output_{toolkit_, 编辑框_合并_输出1, 编辑框_提取_分隔符新1};
@@ -111,6 +119,18 @@ class Merge {
 
 }  // namespace
 
-void MergeTexts(toolkit::Toolkit& toolkit) { Merge(toolkit).Run(); }
+void MergeTexts(toolkit::Toolkit& toolkit) { Merge(toolkit, nullptr).Run(); }
+
+void MergeTextsWith(toolkit::Toolkit& toolkit, const PartnerLines& partners) { Merge(toolkit, &partners).Run(); }
+
+std::string_view KeyOfText2Line(std::string_view line, std::string_view separator) {
+  int position = separator.empty() ? -1 : text::Find(line, separator, 1);
+  return position < 0 ? std::string_view() : line.substr(0, size_t(position - 1));
+}
+
+std::string_view KeyOfText1Line(std::string_view line, std::string_view separator) {
+  std::string_view key;
+  return text::SplitInto(line, separator, std::span(&key, 1)) == 0 ? std::string_view() : key;
+}
 
 }  // namespace jobs

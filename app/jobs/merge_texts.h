@@ -9,14 +9,43 @@
 // in 透明标签9. Separators, check boxes and radio buttons are read again for
 // every line, so changes made while it runs take effect from the next read.
 //
+// Where the partner lines come from is the caller's choice: MergeTexts builds
+// the window's table from text 2; MergeTextsWith takes them from the caller
+// (the batch program's own index of a large text 2) and leaves the box of
+// text 2 unread. The lines written are the same for the same partners.
+//
 // Threads: runs on a worker thread (any thread); talks to the window only
 // through `toolkit`. It reports no errors.
 #pragma once
+
+#include <string_view>
 
 #include "app/toolkit/toolkit.h"
 
 namespace jobs {
 
+// The text-2 line whose key equals a text-1 key, as the merge looks it up.
+//
+// Contract: Find gives the later of two lines with the same key, the empty
+// view when no line has it (a partner line is never empty, as its key is
+// not); the view stays valid while the object lives. Find is called with
+// non-empty keys only, and may be called from several threads at once.
+class PartnerLines {
+ public:
+  virtual ~PartnerLines() = default;
+  virtual std::string_view Find(std::string_view key) const = 0;
+};
+
 void MergeTexts(toolkit::Toolkit& toolkit);
+void MergeTextsWith(toolkit::Toolkit& toolkit, const PartnerLines& partners);
+
+// A text-2 line's key: its text in front of the first separator; empty when
+// there is none (or the separator is empty), and then the line is never
+// found.
+std::string_view KeyOfText2Line(std::string_view line, std::string_view separator);
+// A text-1 line's key: its first field; the whole line without a separator,
+// empty for an empty line or one that starts with the separator (such a key
+// is never looked up).
+std::string_view KeyOfText1Line(std::string_view line, std::string_view separator);
 
 }  // namespace jobs

@@ -1,0 +1,222 @@
+#include "batch/partitioned_merge.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "batch/keyed_lines.h"
+
+namespace batch {
+namespace {
+
+// Parts made at once: each has two files open while the texts are spread,
+// and one while the answers are gathered; a part still too large is spread
+// again, to this depth at most (beyond it only one key repeated beyond the
+// memory can lie, which no spreading divides).
+constexpr size_t kMostParts = 64;
+constexpr uint32_t kDeepestLevel = 4;
+constexpr size_t kLeastBuffer = size_t(64) << 10, kLargestBuffer = size_t(1) << 20;
+
+// A failure of the temporary files, from wherever it is found to the end of
+// Make.
+struct TemporaryFilesFailed {
+  int error;
+};
+
+size_t PartOf(std::string_view key, uint32_t level, size_t parts) {
+  return size_t((uint64_t(HashOfKey(key, level + 1)) * parts) >> 32);
+}
+
+// A fifth more than the mean, for the parts the hash makes larger.
+size_t PartsFor(uint64_t bytes, uint64_t lines, uint64_t part_bytes) {
+  const uint64_t needed = KeyedLines::BytesFor(bytes, lines);
+  return size_t(std::clamp<uint64_t>((needed + needed / 5) / std::max<uint64_t>(part_bytes, 1) + 1, 2, kMostParts));
+}
+
+// The parts' files share a quarter of a part's memory.
+size_t BufferFor(uint64_t part_bytes, size_t parts) {
+  return size_t(std::clamp<uint64_t>(part_bytes / 4 / (2 * parts), kLeastBuffer, kLargestBuffer));
+}
+
+void Check(const RecordFile& file) {
+  if (file.error() != 0) throw TemporaryFilesFailed{file.error()};
+}
+
+// One part: the text-2 lines and the text-1 keys that it took.
+struct Part {
+  std::optional<RecordFile> lines, keys;
+};
+
+class Work {
+ public:
+  explicit Work(const PartitionSettings& settings) : settings_(settings) {}
+
+  RecordFile NewFile(size_t buffer_bytes) const {
+    int error = 0;
+    std::optional<RecordFile> file = RecordFile::Create(settings_.folder, buffer_bytes, &error);
+    if (!file) throw TemporaryFilesFailed{error};
+    return std::move(*file);
+  }
+
+  // Text-2 lines and text-1 keys into `parts` parts by their keys' hashes
+  // for `level`.
+  class Spreader {
+   public:
+    Spreader(const Work& work, uint32_t level, size_t parts, size_t buffer_bytes)
+        : work_(work), level_(level), parts_(parts) {
+      for (Part& part : parts_) {
+        part.lines.emplace(work.NewFile(buffer_bytes));
+        part.keys.emplace(work.NewFile(buffer_bytes));
+      }
+    }
+    void AddLine(std::string_view line) {
+      const std::string_view key = jobs::KeyOfText2Line(line, work_.settings_.separator);
+      if (!key.empty()) parts_[PartOf(key, level_, parts_.size())].lines->Put(line);
+    }
+    void AddKey(std::string_view key) { parts_[PartOf(key, level_, parts_.size())].keys->Put(key); }
+    std::vector<Part> Finish() {
+      for (Part& part : parts_) {
+        part.lines->Finish();
+        part.keys->Finish();
+        Check(*part.lines);
+        Check(*part.keys);
+      }
+      return std::move(parts_);
+    }
+
+   private:
+    const Work& work_;
+    const uint32_t level_;
+    std::vector<Part> parts_;
+  };
+
+  // The answers of each part, made at `level`, in turn; `done` is told of
+  // each part answered.
+  std::vector<RecordFile> AnswerAll(std::vector<Part> parts, uint32_t level,
+                                    const std::function<void(size_t)>& done) const {
+    std::vector<RecordFile> answers;
+    const size_t buffer_bytes = BufferFor(settings_.part_bytes, parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+      answers.push_back(NewFile(buffer_bytes));
+      Answer(std::move(parts[i]), answers.back(), level);
+      answers.back().Finish();
+      Check(answers.back());
+      if (done) done(i + 1);
+    }
+    return answers;
+  }
+
+ private:
+  // For each key of the part in order, its partner line into `answers`, or
+  // an empty record.
+  void Answer(Part part, RecordFile& answers, uint32_t level) const {
+    RecordFile& lines = *part.lines;
+    if (KeyedLines::BytesFor(lines.bytes(), lines.records()) <= settings_.part_bytes || level + 1 >= kDeepestLevel) {
+      const KeyedLines index = IndexOf(lines);
+      part.lines.reset();
+      while (std::optional<std::string_view> key = part.keys->Next()) answers.Put(index.Find(*key));
+      Check(*part.keys);
+      return;
+    }
+    const size_t count = PartsFor(lines.bytes(), lines.records(), settings_.part_bytes);
+    Spreader spreader(*this, level + 1, count, BufferFor(settings_.part_bytes, count));
+    while (std::optional<std::string_view> line = lines.Next()) spreader.AddLine(*line);
+    while (std::optional<std::string_view> key = part.keys->Next()) spreader.AddKey(*key);
+    Check(lines);
+    Check(*part.keys);
+    part.lines.reset();
+    std::vector<RecordFile> sub_answers = AnswerAll(spreader.Finish(), level + 1, nullptr);
+    part.keys->Rewind();
+    while (std::optional<std::string_view> key = part.keys->Next()) {
+      RecordFile& from = sub_answers[PartOf(*key, level + 1, count)];
+      std::optional<std::string_view> answer = from.Next();
+      if (!answer) throw TemporaryFilesFailed{from.error() != 0 ? from.error() : EIO};
+      answers.Put(*answer);
+    }
+    Check(*part.keys);
+  }
+
+  KeyedLines IndexOf(RecordFile& lines) const {
+    text::Text text;
+    text.reserve(size_t(lines.bytes()));
+    std::vector<uint64_t> sizes;
+    sizes.reserve(size_t(lines.records()));
+    while (std::optional<std::string_view> line = lines.Next()) {
+      text.append(*line);
+      sizes.push_back(line->size());
+    }
+    Check(lines);
+    return KeyedLines(std::move(text), sizes, settings_.separator);
+  }
+
+  const PartitionSettings& settings_;
+};
+
+// Progress: spreading the two texts is the first half of the work, the
+// parts' answers the second.
+void Tell(const PartitionSettings& settings, uint64_t done, uint64_t total, int from, int to) {
+  if (settings.progress) settings.progress(from + int((to - from) * std::min<uint64_t>(done, total) / std::max<uint64_t>(total, 1)));
+}
+
+}  // namespace
+
+std::unique_ptr<PartitionedPartners> PartitionedPartners::Make(InputBlocks& text2, InputBlocks& text1,
+                                                               const Sizes& sizes, const PartitionSettings& settings,
+                                                               PartitionFailure* failure) {
+  const Work work(settings);
+  try {
+    const size_t count = PartsFor(sizes.text2_bytes, sizes.text2_lines, settings.part_bytes);
+    Work::Spreader spreader(work, 0, count, BufferFor(settings.part_bytes, count));
+    const uint64_t total = sizes.text2_bytes + sizes.text1_bytes;
+    uint64_t read = 0;
+    while (std::optional<text::Text> block = text2.Next()) {
+      read += block->size();
+      const text::Text box = InputBlocks::Box(std::move(*block));
+      for (std::string_view line : text::LinesOf(box)) spreader.AddLine(line);
+      Tell(settings, read, total, 0, 50);
+    }
+    if (text2.error() != 0) {
+      *failure = {PartitionFailure::kText2, text2.error()};
+      return nullptr;
+    }
+    while (std::optional<text::Text> block = text1.Next()) {
+      read += block->size();
+      const text::Text box = InputBlocks::Box(std::move(*block));
+      for (std::string_view line : text::LinesOf(box)) {
+        const std::string_view key = jobs::KeyOfText1Line(line, settings.separator);
+        if (!key.empty()) spreader.AddKey(key);
+      }
+      Tell(settings, read, total, 0, 50);
+    }
+    if (text1.error() != 0) {
+      *failure = {PartitionFailure::kText1, text1.error()};
+      return nullptr;
+    }
+    std::vector<RecordFile> answers =
+        work.AnswerAll(spreader.Finish(), 0, [&](size_t done) { Tell(settings, done, count, 50, 100); });
+    return std::unique_ptr<PartitionedPartners>(new PartitionedPartners(settings, std::move(answers)));
+  } catch (const TemporaryFilesFailed& failed) {
+    *failure = {PartitionFailure::kTemporaryFiles, failed.error};
+    return nullptr;
+  }
+}
+
+std::unique_ptr<jobs::PartnerLines> PartitionedPartners::PartnersOf(std::string_view block) {
+  text::Text partners;
+  std::vector<uint64_t> sizes;
+  for (std::string_view line : text::LinesOf(block)) {
+    const std::string_view key = jobs::KeyOfText1Line(line, settings_.separator);
+    if (key.empty()) continue;
+    RecordFile& from = answers_[PartOf(key, 0, answers_.size())];
+    std::optional<std::string_view> answer = from.Next();
+    if (!answer) {
+      error_ = from.error() != 0 ? from.error() : EIO;
+      return nullptr;
+    }
+    if (answer->empty()) continue;
+    partners.append(*answer);
+    sizes.push_back(answer->size());
+  }
+  return std::make_unique<KeyedLines>(std::move(partners), sizes, settings_.separator);
+}
+
+}  // namespace batch

@@ -1,0 +1,83 @@
+// The partner lines of a merge whose text 2 does not fit in memory, worked
+// out part by part through temporary files.
+//
+// Text 2's lines and text 1's keys are spread over parts by their keys (a
+// line with an empty key is never a partner, and a text-1 line with an
+// empty key is never looked up: neither goes anywhere). Each part's lines
+// are then indexed on their own (KeyedLines) and answer the part's keys in
+// order; a part still too large for its memory is spread again, with
+// another hash, and its answers gathered back in the order of its keys.
+// Last, PartnersOf walks text 1 again block by block and takes each key's
+// answer from its part, in order: the partners of the block's lines, for
+// the job (jobs::MergeTextsWith). As a key lies in one part together with
+// every text-2 line of that key, and each part keeps the order of the
+// lines, the later of two lines with a key is still its partner, and the
+// output is the window's.
+//
+// Memory: one part's index at a time (within `part_bytes`, unless one key
+// alone fills more) and the files' buffers. Disk: text 2's lines with keys,
+// text 1's keys and one answer a key, at most, all at once. The files are
+// platform::TemporaryFile: gone however the process ends.
+//
+// Contract: one thread at a time (PartnersOf in the order of the blocks).
+// Failures are results: Make gives nothing and says what failed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/jobs/merge_texts.h"
+#include "app/text/text.h"
+#include "batch/input_blocks.h"
+#include "batch/record_file.h"
+
+namespace batch {
+
+struct PartitionSettings {
+  std::string folder;   // of the temporary files
+  uint64_t part_bytes;  // what one part's index may take (KeyedLines::BytesFor)
+  text::Text separator;  // the old separator, code page 936
+  // Called now and then with the share of the work done, 0 to 100.
+  std::function<void(int percent)> progress;
+};
+
+struct PartitionFailure {
+  enum Where { kTemporaryFiles, kText1, kText2 } where;
+  int error;  // the system's error number
+};
+
+class PartitionedPartners {
+ public:
+  // The sizes of the two texts (ReadsAsBoxText counts the lines), which
+  // size the parts and the progress.
+  struct Sizes {
+    uint64_t text2_bytes, text2_lines, text1_bytes;
+  };
+
+  // Reads `text2` and `text1` through (each once) and works out the
+  // partners of every key.
+  static std::unique_ptr<PartitionedPartners> Make(InputBlocks& text2, InputBlocks& text1, const Sizes& sizes,
+                                                   const PartitionSettings& settings, PartitionFailure* failure);
+
+  // The partners of the lines of the next block of text 1, a box's text.
+  // Nothing when an answer file could not be read (error() tells).
+  std::unique_ptr<jobs::PartnerLines> PartnersOf(std::string_view block);
+  int error() const { return error_; }
+
+  size_t parts() const { return answers_.size(); }
+
+ private:
+  PartitionedPartners(const PartitionSettings& settings, std::vector<RecordFile> answers)
+      : settings_(settings), answers_(std::move(answers)) {}
+
+  const PartitionSettings settings_;
+  std::vector<RecordFile> answers_;  // of each part, in the order of its keys
+  int error_ = 0;
+};
+
+}  // namespace batch
