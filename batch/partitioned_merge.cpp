@@ -26,10 +26,12 @@ size_t PartOf(std::string_view key, uint32_t level, size_t parts) {
   return size_t((uint64_t(HashOfKey(key, level + 1)) * parts) >> 32);
 }
 
-// A fifth more than the mean, for the parts the hash makes larger.
+// A fifth more than the mean, for the parts the hash makes larger; no more
+// parts than lines.
 size_t PartsFor(uint64_t bytes, uint64_t lines, uint64_t part_bytes) {
   const uint64_t needed = KeyedLines::BytesFor(bytes, lines);
-  return size_t(std::clamp<uint64_t>((needed + needed / 5) / std::max<uint64_t>(part_bytes, 1) + 1, 2, kMostParts));
+  const uint64_t parts = (needed + needed / 5) / std::max<uint64_t>(part_bytes, 1) + 1;
+  return size_t(std::clamp<uint64_t>(std::min(parts, lines), 2, kMostParts));
 }
 
 // The parts' files share a quarter of a part's memory.
@@ -110,7 +112,8 @@ class Work {
   // an empty record.
   void Answer(Part part, RecordFile& answers, uint32_t level) const {
     RecordFile& lines = *part.lines;
-    if (KeyedLines::BytesFor(lines.bytes(), lines.records()) <= settings_.part_bytes || level + 1 >= kDeepestLevel) {
+    const bool fits = KeyedLines::BytesFor(lines.bytes(), lines.records()) <= settings_.part_bytes;
+    if (fits || lines.records() < 2 || part.keys->records() == 0 || level + 1 >= kDeepestLevel) {
       const KeyedLines index = IndexOf(lines);
       part.lines.reset();
       while (std::optional<std::string_view> key = part.keys->Next()) answers.Put(index.Find(*key));

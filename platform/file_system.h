@@ -14,7 +14,8 @@ namespace platform {
 
 std::FILE* OpenFile(const std::string& path, const char* mode);
 // A new, empty file at `path`, opened for writing; nullptr (errno EEXIST)
-// when anything is there already.
+// when anything is there already. On Windows others may delete it while it
+// is open (an interrupt does: interrupt_removal.h).
 std::FILE* CreateNewFile(const std::string& path);
 // What is at `path`, symbolic links followed: nothing, a regular file (then
 // `real_path` is where the file itself is), or anything else.

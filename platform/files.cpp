@@ -118,15 +118,18 @@ std::optional<OutputFile> OutputFile::CreateReplacing(const std::string& path, i
     OutputFile output(file, true);
     output.written_path_ = written;
     output.replaced_path_ = target;
+    output.removal_.emplace(written);
     return output;
   }
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : file_(other.file_), owned_(other.owned_), error_(other.error_),
-      written_path_(std::move(other.written_path_)), replaced_path_(std::move(other.replaced_path_)) {
+      written_path_(std::move(other.written_path_)), replaced_path_(std::move(other.replaced_path_)),
+      removal_(std::move(other.removal_)) {
   other.file_ = nullptr;
   other.written_path_.clear();
+  other.removal_.reset();
 }
 
 OutputFile::~OutputFile() {
@@ -149,6 +152,7 @@ bool OutputFile::Close(int* error) {
     if (!error_ && !MoveOver(written_path_, replaced_path_)) error_ = errno ? errno : EIO;
     if (error_) RemoveFile(written_path_);
     written_path_.clear();
+    removal_.reset();
   }
   SetError(error, error_);
   return error_ == 0;

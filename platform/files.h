@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/interrupt_removal.h"
+
 namespace platform {
 
 std::optional<std::string> ReadWholeFile(const std::string& path, int* error = nullptr);
@@ -65,7 +67,8 @@ class OutputFile {
   // written and leaves `path` as it was. The new file takes the old one's
   // permissions; through a symbolic link it replaces the file linked to. A
   // `path` that is neither a regular file nor free (a device, a pipe) is
-  // written directly, as by Create.
+  // written directly, as by Create. An interrupt removes the file written
+  // (RemovedAtInterrupt).
   static std::optional<OutputFile> CreateReplacing(const std::string& path, int* error);
 
   OutputFile(OutputFile&& other) noexcept;
@@ -83,6 +86,7 @@ class OutputFile {
   int error_ = 0;
   // For CreateReplacing: the file written, and the one it is to replace.
   std::string written_path_, replaced_path_;
+  std::optional<RemovedAtInterrupt> removal_;
 };
 
 }  // namespace platform

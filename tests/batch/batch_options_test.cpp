@@ -43,6 +43,9 @@ TEST(ParseCommandLine, DefaultsAreTheWindowsInitialState) {
   EXPECT_EQ(merge.new_separator, window.ReadControlText(编辑框_提取_分隔符新1));
   EXPECT_EQ(merge.output, "-");
   EXPECT_FALSE(merge.utf8 || merge.lf);
+  EXPECT_EQ(merge.memory, DefaultMemoryBudget());
+  EXPECT_GE(merge.memory, uint64_t(1) << 20);
+  EXPECT_FALSE(merge.temporary_folder.empty());
 }
 
 TEST(ParseCommandLine, AcceptedForms) {
@@ -79,6 +82,31 @@ TEST(ParseCommandLine, FlagsAndSeparators) {
   EXPECT_EQ(options.new_separator, "");
   EXPECT_EQ(options.output, "out");
   EXPECT_FALSE(ParseCommandLine({"merge", "--text1-first", "--text2-first", "a", "b"}).options.text1_first);
+}
+
+TEST(ParseCommandLine, MemoryBudgetAndTemporaryFolder) {
+  struct Case {
+    std::string size;
+    uint64_t bytes;
+  } cases[] = {
+      {"1048576", 1048576}, {"64K", 64 << 10}, {"64k", 64 << 10}, {"256M", uint64_t(256) << 20},
+      {" 2G ", uint64_t(2) << 30}, {"3T", uint64_t(3) << 40}, {"1", 1},
+  };
+  for (const Case& c : cases) {
+    CommandLine line = ParseCommandLine({"merge", "--memory", c.size, "-T", "/scratch", "a", "b"});
+    ASSERT_EQ(line.outcome, CommandLine::kRun) << line.error;
+    EXPECT_EQ(line.options.memory, c.bytes) << c.size;
+    EXPECT_EQ(line.options.temporary_folder, "/scratch");
+  }
+  for (const char* wrong : {"", "0", "-1", "1.5G", "12Q", "G", "99999999999T", "1GB"}) {
+    CommandLine line = ParseCommandLine({"merge", std::string("--memory=") + wrong, "a", "b"});
+    EXPECT_EQ(line.outcome, CommandLine::kError) << wrong;
+    EXPECT_NE(line.error.find("in --memory is not a size such as 512M or 2G"), std::string::npos) << line.error;
+  }
+  EXPECT_NE(ParseCommandLine({"merge", "--temporary-folder=", "a", "b"}).error.find("needs a folder"),
+            std::string::npos);
+  EXPECT_NE(ParseCommandLine({"extract", "-m", "1G", "f"}).error.find("unknown option '-m' for extract"),
+            std::string::npos);
 }
 
 TEST(ParseCommandLine, Errors) {
@@ -124,8 +152,8 @@ TEST(ParseCommandLine, HelpWinsAndDescribesEveryOption) {
   }
   EXPECT_EQ(ParseCommandLine({"extract", "--", "--help"}).options.inputs, std::vector<std::string>{"--help"});
   for (const char* option : {"--columns ", "--columns1 ", "--columns2 ", "--text1-first", "--text2-first",
-                             "--old-separator ", "--new-separator ", "--output ", "--utf8", "--lf", "--help",
-                             "Example"}) {
+                             "--old-separator ", "--new-separator ", "--output ", "--utf8", "--lf", "--memory ",
+                             "--temporary-folder ", "--help", "Example"}) {
     EXPECT_NE(HelpText().find(option), std::string::npos) << option;
   }
 }

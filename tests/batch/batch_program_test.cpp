@@ -112,10 +112,12 @@ class BatchProgram : public ::testing::Test {
     return Batch(args);
   }
 
-  ProgramRun Merge(const std::string& text1, const std::string& text2, const Settings& s) {
+  ProgramRun Merge(const std::string& text1, const std::string& text2, const Settings& s,
+                   std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {"merge", "--columns1", List(s, 11), "--columns2", List(s, 21),
                                      s.text1_first ? "--text1-first" : "--text2-first"};
     for (auto& arg : SeparatorArgs(s)) args.push_back(arg);
+    for (auto& arg : extra) args.push_back(arg);
     args.push_back(File("text1.txt", text1));
     args.push_back(File("text2.txt", text2));
     return Batch(args);
@@ -188,6 +190,84 @@ TEST_F(BatchProgram, MergeGivesWhatTheWindowShows) {
     EXPECT_EQ(run.exit_code, 0) << run.error;
     EXPECT_TRUE(run.output == WindowMerge(c.text1, c.text2, c.settings)) << c.text1.substr(0, 60);
   }
+}
+
+// A text 2 beyond --memory goes through temporary files part by part (and a
+// part still too large is spread again, here down to the deepest level):
+// the output is still the window's, and no file stays behind.
+TEST_F(BatchProgram, AMergeBeyondItsMemoryGivesWhatTheWindowShows) {
+  const std::string folder = Path("temporary");
+  std::filesystem::create_directory(folder);
+  struct Case {
+    std::string text1, text2;
+    Settings settings;
+    std::string memory;
+  } cases[] = {
+      {Generated(3000, 6, 21), Generated(3000, 6, 22), {{11, 13, 22, 23, 24}}, "64K"},
+      {Generated(3000, 6, 23), Generated(3000, 6, 24), {{11, 12, 25, 30}, true, "----", "\t"}, "2K"},
+      {Generated(3000, 6, 25) + "1----\x80", Generated(3000, 6, 26) + "1----x\x81", {{11, 12, 22}}, "16K"},  // lead bytes last
+      {Generated(70000, 4, 27), Generated(70000, 4, 28), {{11, 12, 22, 24}, true}, "1M"},  // text 1 in several blocks
+      {"k\r\n\r\n----k\r\nk----1", "k----a----b\r\nk\r\n----z", {{11, 12, 22, 23}, true}, "1"},  // empty keys
+      {"a|1\r\nb|2", "a|x|y\r\nb|z", {{11, 12, 22, 23}, false, "|", "|"}, "1"},
+      {"", app::MergeSample2(), {{11, 22}}, "1"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = Merge(c.text1, c.text2, c.settings, {"--memory", c.memory, "--temporary-folder", folder});
+    EXPECT_EQ(run.exit_code, 0) << run.error;
+    EXPECT_EQ(run.error, "");
+    EXPECT_TRUE(run.output == WindowMerge(c.text1, c.text2, c.settings)) << c.text1.substr(0, 60);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+  }
+}
+
+// Temporary files that cannot be written (a folder that is not there, a
+// full disk, here a limit on the size of the files the program may write)
+// end the merge before any output, with the reason.
+TEST_F(BatchProgram, TemporaryFilesThatCannotBeWrittenAreAnError) {
+  const std::string text1 = File("text1.txt", Generated(20000, 6, 31)), text2 = File("text2.txt", Generated(20000, 6, 32));
+  const std::string missing = Path("no/such/folder");
+  ProgramRun run = Batch({"merge", "-m", "64K", "-T", missing, text1, text2});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.error.find("cannot write temporary files in '" + missing + "': No such file or directory"),
+            std::string::npos)
+      << run.error;
+  EXPECT_EQ(run.output, "<no output file>");
+#ifndef _WIN32
+  for (const std::string& output : {std::string("-"), Path("out.txt")}) {
+    run = RunProgram({"/bin/bash", "-c", "trap '' XFSZ; ulimit -f 64; exec \"$@\"", "bash", QXTXT_BATCH_PROGRAM,
+                      "merge", "-m", "1M", "-T", dir_.string(), "-o", output, text1, text2});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.error.find("cannot write temporary files in '" + dir_.string() + "': File too large"),
+              std::string::npos)
+        << run.error;
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2) << "only text1 and text2";
+  }
+#endif
+}
+
+// Interrupted while it writes its output (Ctrl+C), a merge leaves neither
+// its temporary files nor the output it had begun, and ends as the
+// interrupt ends a program.
+TEST_F(BatchProgram, AnInterruptedMergeLeavesNoFiles) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no interrupt to send a child here";
+#else
+  const std::string text1 = File("text1.txt", Generated(400000, 6, 33)), text2 = File("text2.txt", Generated(400000, 6, 34));
+  const std::string folder = Path("temporary"), out = Path("out.txt");
+  std::filesystem::create_directory(folder);
+  // (With job control, as in a terminal: else a shell starts a program in
+  // the background with interrupts ignored.)
+  const char* script =
+      "set -m; \"$@\" & child=$!; "
+      "until compgen -G \"$OUT.*.tmp\" >/dev/null || ((SECONDS > 20)); do :; done; "
+      "kill -INT $child; wait $child; echo $?";
+  const ProgramRun run = RunProgram({"/usr/bin/env", "OUT=" + out, "/bin/bash", "-c", script, "bash",
+                                     QXTXT_BATCH_PROGRAM, "merge", "-m", "4M", "-T", folder, "-o", out, text1, text2});
+  EXPECT_EQ(run.output, "130\n") << "ended by the interrupt";
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 3) << "only text1, text2 and the folder";
+#endif
 }
 
 // A large extraction runs in blocks of 4 MB, two at a time, cut at line
@@ -445,6 +525,11 @@ TEST_F(BatchProgram, ProgressOnlyWhenStandardErrorIsATerminal) {
   EXPECT_NE(watched.error.find("100% of "), std::string::npos) << watched.error;
   ProgramRun unwatched = RunProgram({QXTXT_BATCH_PROGRAM, "extract", "-o", Path("out.txt"), input});
   EXPECT_EQ(unwatched.error, "");
+  // A merge beyond its memory tells of its parts first.
+  ProgramRun merge = RunProgram({QXTXT_BATCH_PROGRAM, "merge", "-m", "1M", "-o", Path("out.txt"), input, input}, "", true);
+  EXPECT_EQ(merge.exit_code, 0);
+  EXPECT_NE(merge.error.find("100% of the parts of '" + input + "' prepared"), std::string::npos) << merge.error;
+  EXPECT_NE(merge.error.find("100% of 100000 lines"), std::string::npos) << merge.error;
 }
 
 }  // namespace
