@@ -286,7 +286,9 @@ lines without a partner do not appear.
   -m, --memory SIZE       the memory the merge may take, such as 512M or 2G
                           (default: half of the machine's memory, at most 1G
                           for a 32-bit program); a TEXT2 larger than that is
-                          merged part by part through temporary files
+                          merged part by part through temporary files (for
+                          code page 936 files; UTF-8 and UTF-16 ones and
+                          standard input are read whole)
   -T, --temporary-folder DIR
                           where those files go (default: TMPDIR or /tmp; on
                           Windows the user's temporary folder); they are

@@ -8,6 +8,9 @@
 //   jobs_bench merge FILE1 FILE2        MergeTexts with the window's initial ticks
 //   jobs_bench inputs DIR [LINES]       only write the inputs into DIR (for a
 //                                       profiler run by hand)
+//   jobs_bench merge-inputs DIR TEXT2_LINES [TEXT1_LINES]
+//                                       write a merge's texts of any size into
+//                                       DIR (bench/merge-sizes)
 //
 // Each measurement runs in a process of its own, so that peak memory is its
 // own. Input: LINES (default 1,000,000) lines of 12 fields for the
@@ -195,10 +198,17 @@ int main(int argc, char** argv) {
     WriteInputs(std::filesystem::path(argv[2]) / "", argc == 4 ? std::stoul(argv[3]) : 1000000);
     return 0;
   }
+  if (mode == "merge-inputs" && (argc == 4 || argc == 5)) {
+    const std::filesystem::path dir(argv[2]);
+    const size_t text2_lines = std::stoul(argv[3]), text1_lines = argc == 5 ? std::stoul(argv[4]) : text2_lines;
+    bench::WriteMergeInputs((dir / "text1.txt").string(), text1_lines, (dir / "text2.txt").string(), text2_lines, 3);
+    return 0;
+  }
   if (mode == "all") {
     size_t lines = argc > 2 ? std::stoul(argv[2]) : 1000000;
     return All(lines, std::filesystem::canonical("/proc/self/exe").string(), argc > 3 ? argv[3] : "");
   }
-  std::fprintf(stderr, "usage: %s all [LINES] [QT_BENCH] | extract FILE | merge FILE1 FILE2 | inputs DIR [LINES]\n", argv[0]);
+  std::fprintf(stderr, "usage: %s all [LINES] [QT_BENCH] | extract FILE | merge FILE1 FILE2 | inputs DIR [LINES]"
+               " | merge-inputs DIR TEXT2_LINES [TEXT1_LINES]\n", argv[0]);
   return 2;
 }

@@ -23,6 +23,13 @@ struct MergeInputs {
 };
 MergeInputs MakeMergeInputs(size_t lines, uint64_t seed);
 
+// Texts of any size for a merge, written in pieces and never held: text 2
+// with `text2_lines` lines of unique even keys, text 1 with `text1_lines`
+// lines whose keys lie across the whole range of text 2's, every other one
+// in text 2.
+void WriteMergeInputs(const std::string& text1_path, size_t text1_lines, const std::string& text2_path,
+                      size_t text2_lines, uint64_t seed);
+
 // The process's peak resident memory so far, in bytes.
 size_t PeakResidentBytes();
 

@@ -1,5 +1,7 @@
 // The generated record texts of the benchmarks (bench_support.h); portable,
 // so that the Windows benchmarks use the same inputs.
+#include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include "bench/support/bench_support.h"
@@ -40,22 +42,48 @@ std::string MakeRecords(size_t lines, int fields, uint64_t seed) {
   return out;
 }
 
+// A line of four fields keyed by `key`.
+void AppendMergeLine(std::string& out, uint64_t key, std::mt19937_64& random) {
+  out += std::to_string(key);
+  for (int f = 1; f < 4; ++f) {
+    out += "----";
+    AppendField(out, random);
+  }
+  out += "\r\n";
+}
+
 MergeInputs MakeMergeInputs(size_t lines, uint64_t seed) {
   std::mt19937_64 random(seed);
   MergeInputs inputs;
-  auto append_line = [&](std::string& out, uint64_t key) {
-    out += std::to_string(key);
-    for (int f = 1; f < 4; ++f) {
-      out += "----";
-      AppendField(out, random);
-    }
-    out += "\r\n";
-  };
   for (size_t i = 0; i < lines; ++i) {
-    append_line(inputs.text2, 1000000000 + 2 * i);        // even keys
-    append_line(inputs.text1, 1000000000 + i);            // half of them even
+    AppendMergeLine(inputs.text2, 1000000000 + 2 * i, random);  // even keys
+    AppendMergeLine(inputs.text1, 1000000000 + i, random);      // half of them even
   }
   return inputs;
+}
+
+void WriteMergeInputs(const std::string& text1_path, size_t text1_lines, const std::string& text2_path,
+                      size_t text2_lines, uint64_t seed) {
+  constexpr size_t kPiece = 1000000;
+  std::mt19937_64 random(seed);
+  std::FILE* text1 = std::fopen(text1_path.c_str(), "wb");
+  std::FILE* text2 = std::fopen(text2_path.c_str(), "wb");
+  const uint64_t stride = std::max<uint64_t>(1, 2 * text2_lines / std::max<size_t>(text1_lines, 1) / 2 * 2);
+  std::string out;
+  for (size_t i = 0; i < text2_lines;) {
+    out.clear();
+    for (size_t end = std::min(text2_lines, i + kPiece); i < end; ++i) AppendMergeLine(out, 1000000000 + 2 * i, random);
+    std::fwrite(out.data(), 1, out.size(), text2);
+  }
+  for (size_t i = 0; i < text1_lines;) {
+    out.clear();
+    for (size_t end = std::min(text1_lines, i + kPiece); i < end; ++i) {
+      AppendMergeLine(out, 1000000000 + i * stride + i % 2, random);  // odd keys are in no line of text 2
+    }
+    std::fwrite(out.data(), 1, out.size(), text1);
+  }
+  std::fclose(text1);
+  std::fclose(text2);
 }
 
 }  // namespace bench
