@@ -251,7 +251,7 @@ uint64_t DefaultMemoryBudget() {
   constexpr uint64_t kGiB = uint64_t(1) << 30;
   const uint64_t machine = platform::PhysicalMemoryBytes();
   const uint64_t half = machine == 0 ? kGiB : machine / 2;
-  return sizeof(void*) < 8 ? std::min(half, kGiB) : half;
+  return sizeof(void*) < 8 ? std::min(half, kGiB / 2) : half;
 }
 
 const std::string& HelpText() {
@@ -284,8 +284,8 @@ lines without a partner do not appear.
                           文本2在前); without TEXT1 column 1 they are left out
       --text1-first       TEXT2's columns after TEXT1's columns (文本1在前)
   -m, --memory SIZE       the memory the merge may take, such as 512M or 2G
-                          (default: half of the machine's memory, at most 1G
-                          for a 32-bit program); a TEXT2 larger than that is
+                          (default: half of the machine's memory, at most
+                          512M for a 32-bit program); a TEXT2 larger than that is
                           merged part by part through temporary files (for
                           code page 936 files; UTF-8 and UTF-16 ones and
                           standard input are read whole)

@@ -46,8 +46,9 @@ struct BatchOptions {
   std::string temporary_folder;
 };
 
-// Half of the machine's memory; no more than 1 GiB for a 32-bit program,
-// which has 2 to 4 GiB of addresses in all.
+// Half of the machine's memory; no more than 512 MiB for a 32-bit program,
+// which has 2 to 4 GiB of addresses in all, where the index of a part of
+// text 2 needs a few large pieces of them in one.
 uint64_t DefaultMemoryBudget();
 
 struct CommandLine {

@@ -234,9 +234,10 @@ bool ShowsProgress(const BatchOptions& options) {
 constexpr size_t kBlockBytes = size_t(4) << 20;
 
 // What a block is run with: called for each block in order, one at a time,
-// with the block as a box's text (the merge reads the partners of the
-// block's keys there, in order). An empty Job stops the run.
-using BlockJobs = std::function<Job(const text::Text& block)>;
+// with the block as read (the merge reads the partners of the block's keys
+// there, in order, and makes the block the box's text for that: Box, which
+// the run then finds done). An empty Job stops the run.
+using BlockJobs = std::function<Job(text::Text& block)>;
 
 // Runs a page's job on the blocks and writes their outputs in the order of
 // the blocks. Writing waits until Open names the file; the workers meanwhile
@@ -261,7 +262,6 @@ class BlockRunner {
         ended_ = true;
         return;
       }
-      *block = InputBlocks::Box(std::move(*block));
       Job job = jobs_(*block);
       if (!job) {
         stopped_ = true;
@@ -311,7 +311,7 @@ class BlockRunner {
     Output output;
     if (counts_lines_) box.SetWriteListener([&output](uint64_t lines) { output.lines = lines; });
     std::vector<text::Text> input;
-    input.push_back(std::move(block));
+    input.push_back(InputBlocks::Box(std::move(block)));
     RunJob(page_, options_, box, std::move(input), job);
     box.Finish();
     output.bytes = box.TakeHeld();
@@ -411,7 +411,7 @@ std::optional<Progress> ProgressOverText(const BatchOptions& options, std::strin
 // A file read block by block: a worker starts on the blocks while this
 // thread reads the file through once to see that its bytes can be taken as
 // they are. Nothing when they cannot, and the file is to be loaded whole.
-Job ExtractionOf(const text::Text&) { return jobs::ExtractColumns; }
+Job ExtractionOf(text::Text&) { return jobs::ExtractColumns; }
 
 std::optional<int> ExtractStreamed(InputBlocks& blocks, const BatchOptions& options) {
   BlockRunner runner(blocks, options, FormOf(options, /*kept=*/false), kExtractPage, ExtractionOf);
@@ -458,7 +458,7 @@ constexpr uint64_t kBlocksBytes = uint64_t(kBlockBytes) * 16;
 uint64_t PartnersBudget(uint64_t budget) { return budget > 2 * kBlocksBytes ? budget - kBlocksBytes : budget / 2; }
 
 BlockJobs WithPartners(const jobs::PartnerLines& partners) {
-  return [&partners](const text::Text&) -> Job {
+  return [&partners](text::Text&) -> Job {
     return [&partners](toolkit::Toolkit& toolkit) { jobs::MergeTextsWith(toolkit, partners); };
   };
 }
@@ -516,7 +516,8 @@ int MergeInParts(InputBlocks& text1, const PartitionedPartners::Sizes& sizes, st
     Complain("cannot " + what + ": " + std::strerror(failure.error));
     return kFailed;
   }
-  BlockJobs jobs = [&partners](const text::Text& block) -> Job {
+  BlockJobs jobs = [&partners](text::Text& block) -> Job {
+    block = InputBlocks::Box(std::move(block));
     std::shared_ptr<const jobs::PartnerLines> of_block = partners->PartnersOf(block);
     if (!of_block) return nullptr;
     return [of_block](toolkit::Toolkit& toolkit) { jobs::MergeTextsWith(toolkit, *of_block); };
