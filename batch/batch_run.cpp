@@ -530,29 +530,63 @@ int MergeInParts(InputBlocks& text1, const PartitionedPartners::Sizes& sizes, st
   return MergeBlocks(text1, options, /*kept=*/false, progress, std::move(jobs), failed);
 }
 
+// What a merge learns of its text 2 before it starts.
+struct Text2File {
+  bool as_it_is = false;  // ReadsAsBoxText
+  uint64_t bytes = 0, lines = 0;
+  std::optional<text::Text> whole;  // its box's text, when the file is within the budget
+  int error = 0;  // of a file that could not be read
+};
+
+// A file within the budget is read whole at once, and judged and counted in
+// memory; a larger one is read through to be judged and counted.
+Text2File LookAtText2(const std::string& path, uint64_t budget) {
+  Text2File text2;
+  std::optional<platform::InputFile> file = platform::InputFile::OpenRegular(path);
+  if (!file) return text2;
+  const bool within = file->size() <= budget;
+  file.reset();
+  if (!within) {
+    text2.as_it_is = ReadsAsBoxText(path, &text2.lines, &text2.bytes);
+    return text2;
+  }
+  std::optional<std::string> bytes = platform::ReadWholeFile(path, &text2.error);
+  if (!bytes) return text2;
+  text2.bytes = bytes->size();
+  text2.as_it_is = TakesAsBoxText(*bytes);
+  if (!text2.as_it_is) return text2;
+  text2.whole = BoxTextOfFile(std::move(*bytes));
+  text2.lines = LinesOfText(*text2.whole);
+  return text2;
+}
+
 // Both texts files whose bytes are the boxes' texts: text 1 goes through in
 // blocks, and text 2 is indexed in memory when it fits the budget. Nothing
 // when they are not such files.
 std::optional<int> MergeStreamed(const BatchOptions& options) {
   const std::vector<std::string>& paths = options.inputs;
   if (paths[0] == "-" || paths[1] == "-") return std::nullopt;
-  uint64_t lines[2] = {}, bytes[2] = {};
-  bool as_they_are[2] = {};
-  OnEachInput(2, [&](size_t i) { as_they_are[i] = ReadsAsBoxText(paths[i], &lines[i], &bytes[i]); });
-  if (!as_they_are[0] || !as_they_are[1]) return std::nullopt;
-  std::optional<InputBlocks> text1 = InputBlocks::OpenFile(paths[0], kBlockBytes);
-  if (!text1) return std::nullopt;
-  std::optional<Progress> progress = ProgressOf(options, lines[0]);
-  if (KeyedLines::BytesFor(bytes[1], lines[1]) > PartnersBudget(options.memory)) {
-    return MergeInParts(*text1, {bytes[1], lines[1], bytes[0]}, progress, options);
-  }
-  int error = 0;
-  std::optional<std::string> text2 = platform::ReadWholeFile(paths[1], &error);
-  if (!text2) {
-    Complain("cannot read " + Describe(paths[1]) + ": " + std::strerror(error));
+  const uint64_t budget = PartnersBudget(options.memory);
+  uint64_t lines1 = 0, bytes1 = 0;
+  bool text1_as_it_is = false;
+  Text2File text2;
+  OnEachInput(2, [&](size_t i) {
+    if (i == 0) text1_as_it_is = ReadsAsBoxText(paths[0], &lines1, &bytes1);
+    if (i == 1) text2 = LookAtText2(paths[1], budget);
+  });
+  if (text2.error != 0) {
+    Complain("cannot read " + Describe(paths[1]) + ": " + std::strerror(text2.error));
     return kFailed;
   }
-  const KeyedLines partners(BoxTextOfFile(std::move(*text2)), options.old_separator);
+  if (!text1_as_it_is || !text2.as_it_is) return std::nullopt;
+  std::optional<InputBlocks> text1 = InputBlocks::OpenFile(paths[0], kBlockBytes);
+  if (!text1) return std::nullopt;
+  std::optional<Progress> progress = ProgressOf(options, lines1);
+  if (!text2.whole || KeyedLines::BytesFor(text2.bytes, text2.lines) > budget) {
+    text2.whole.reset();
+    return MergeInParts(*text1, {text2.bytes, text2.lines, bytes1}, progress, options);
+  }
+  const KeyedLines partners(std::move(*text2.whole), options.old_separator);
   return MergeBlocks(*text1, options, /*kept=*/false, progress, WithPartners(partners), nullptr);
 }
 

@@ -79,6 +79,10 @@ text::Text BoxTextOfFile(std::string bytes) {
   return toolkit::WithCrLfLineEnds(text::DecodeTextFile(std::move(bytes)));
 }
 
+bool TakesAsBoxText(std::string_view bytes) {
+  return !StartsWithByteOrderMark(bytes) && !std::memchr(bytes.data(), 0, bytes.size()) && !text::LooksLikeUtf8(bytes);
+}
+
 bool ReadsAsBoxText(const std::string& path, uint64_t* line_count, uint64_t* byte_count) {
   std::optional<platform::InputFile> file = platform::InputFile::OpenRegular(path);
   if (!file) return false;

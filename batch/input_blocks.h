@@ -40,6 +40,9 @@ uint64_t LinesOfText(std::string_view text);
 // `line_count` and the file's bytes into `byte_count` when given.
 bool ReadsAsBoxText(const std::string& path, uint64_t* line_count, uint64_t* byte_count = nullptr);
 
+// ReadsAsBoxText for a file's bytes held already.
+bool TakesAsBoxText(std::string_view bytes);
+
 // The text an input box holds once a file of `bytes` is dropped on it
 // (DecodeTextFile, then the box's line ends): `bytes` themselves, without a
 // copy, when ReadsAsBoxText would take them and their line ends are CR LF

@@ -6,6 +6,7 @@
 // in errno. Any thread.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -25,7 +26,8 @@ PathKind KindOfPath(const std::string& path, std::string* real_path);
 bool MoveOver(const std::string& from, const std::string& to);
 // `stream` (stdin, stdout or stderr), switched to pass bytes unchanged.
 std::FILE* ByteStream(std::FILE* stream);
-// The size of an open regular file; nothing for pipes, terminals and the like.
-std::optional<std::size_t> RegularFileSize(std::FILE* file);
+// The size of an open regular file, of any size on every system; nothing
+// for pipes, terminals and the like.
+std::optional<std::uint64_t> RegularFileSize(std::FILE* file);
 
 }  // namespace platform

@@ -20,8 +20,12 @@ std::optional<std::string> ReadToEnd(std::FILE* file, int* error) {
   // A regular file goes straight into a string of its size, without passing
   // through a buffer; whatever it holds beyond that size by now, or a pipe,
   // comes in blocks.
-  if (std::optional<std::size_t> size = RegularFileSize(file)) {
-    content.resize(*size);
+  if (std::optional<std::uint64_t> size = RegularFileSize(file)) {
+    if (*size >= content.max_size()) {  // more than a 32-bit program can hold
+      SetError(error, ENOMEM);
+      return std::nullopt;
+    }
+    content.resize(static_cast<std::size_t>(*size));
     content.resize(std::fread(content.data(), 1, content.size(), file));
   }
   char buffer[1 << 16];
@@ -55,15 +59,20 @@ std::optional<InputFile> InputFile::OpenRegular(const std::string& path, int* er
     SetError(error, errno);
     return std::nullopt;
   }
-  if (!RegularFileSize(file)) {
+  const std::optional<std::uint64_t> size = RegularFileSize(file);
+  if (!size) {
     std::fclose(file);
     SetError(error, EINVAL);
     return std::nullopt;
   }
-  return InputFile(file);
+  InputFile input(file);
+  input.size_ = *size;
+  return input;
 }
 
-InputFile::InputFile(InputFile&& other) noexcept : file_(other.file_), error_(other.error_) { other.file_ = nullptr; }
+InputFile::InputFile(InputFile&& other) noexcept : file_(other.file_), size_(other.size_), error_(other.error_) {
+  other.file_ = nullptr;
+}
 
 InputFile::~InputFile() {
   if (file_) std::fclose(file_);

@@ -10,6 +10,7 @@
 // number. The whole file is held in memory.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -41,6 +42,8 @@ class InputFile {
 
   size_t Read(char* buffer, size_t size);
   int error() const { return error_; }
+  // The file's size when it was opened.
+  uint64_t size() const { return size_; }
   // Lets go of the file before the object ends (Windows replaces or deletes
   // no file that is open); Read gives nothing after it.
   void Close();
@@ -49,6 +52,7 @@ class InputFile {
   explicit InputFile(std::FILE* file) : file_(file) {}
 
   std::FILE* file_;
+  uint64_t size_ = 0;
   int error_ = 0;
 };
 

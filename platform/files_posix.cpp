@@ -34,10 +34,10 @@ bool MoveOver(const std::string& from, const std::string& to) { return rename(fr
 
 std::FILE* ByteStream(std::FILE* stream) { return stream; }
 
-std::optional<std::size_t> RegularFileSize(std::FILE* file) {
+std::optional<std::uint64_t> RegularFileSize(std::FILE* file) {
   struct stat status {};
   if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  return static_cast<std::size_t>(status.st_size);
+  return static_cast<std::uint64_t>(status.st_size);
 }
 
 }  // namespace platform

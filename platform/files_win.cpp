@@ -80,10 +80,10 @@ std::FILE* ByteStream(std::FILE* stream) {
   return stream;
 }
 
-std::optional<std::size_t> RegularFileSize(std::FILE* file) {
+std::optional<std::uint64_t> RegularFileSize(std::FILE* file) {
   struct _stat64 status {};
   if (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return std::nullopt;
-  return static_cast<std::size_t>(status.st_size);
+  return static_cast<std::uint64_t>(status.st_size);
 }
 
 }  // namespace platform
