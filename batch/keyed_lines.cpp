@@ -99,7 +99,7 @@ std::string_view KeyedLines::Find(std::string_view key) const {
 bool KeyedLines::HoldsKey(std::string_view line, std::string_view key) const {
   if (!line.starts_with(key)) return false;
   const std::string_view head = line.substr(0, key.size() + separator_.size());
-  return text::Find(head, separator_, 1) == int(key.size()) + 1;
+  return jobs::KeyOfText2Line(head, separator_).size() == key.size();
 }
 
 // A line of that size or more ends where text::LinesOf ended it.

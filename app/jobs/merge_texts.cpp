@@ -123,9 +123,12 @@ void MergeTexts(toolkit::Toolkit& toolkit) { Merge(toolkit, nullptr).Run(); }
 
 void MergeTextsWith(toolkit::Toolkit& toolkit, const PartnerLines& partners) { Merge(toolkit, &partners).Run(); }
 
+// The first piece of a split ends where the first separator starts, and is
+// the whole line when there is none (or the separator is empty).
 std::string_view KeyOfText2Line(std::string_view line, std::string_view separator) {
-  int position = separator.empty() ? -1 : text::Find(line, separator, 1);
-  return position < 0 ? std::string_view() : line.substr(0, size_t(position - 1));
+  std::string_view key;
+  const size_t pieces = text::SplitInto(line, separator, std::span(&key, 1));
+  return pieces == 1 && key.size() < line.size() ? key : std::string_view();
 }
 
 std::string_view KeyOfText1Line(std::string_view line, std::string_view separator) {

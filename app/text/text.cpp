@@ -340,7 +340,11 @@ PieceRange::Iterator& PieceRange::Iterator::operator++() {
     done_ = true;
     return *this;
   }
-  size_t match = separator_.empty() ? std::string_view::npos : FindExact(rest_, 0, separator_);
+  // Lines, the common case, straight from the line-end search, without a
+  // finder made for every piece.
+  const size_t match = separator_.empty()        ? std::string_view::npos
+                       : separator_ == kLineEnd ? NextLineEnd(rest_.data(), rest_.size(), 0)
+                                                : FindExact(rest_, 0, separator_);
   if (match == std::string_view::npos) {
     piece_ = rest_;
     last_ = true;
