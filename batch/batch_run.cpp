@@ -534,19 +534,21 @@ int MergeInParts(InputBlocks& text1, const PartitionedPartners::Sizes& sizes, st
 struct Text2File {
   bool as_it_is = false;  // ReadsAsBoxText
   uint64_t bytes = 0, lines = 0;
-  std::optional<text::Text> whole;  // its box's text, when the file is within the budget
+  std::optional<text::Text> whole;  // its box's text, when it was read whole
   int error = 0;  // of a file that could not be read
 };
 
-// A file within the budget is read whole at once, and judged and counted in
-// memory; a larger one is read through to be judged and counted.
+// A file that its index will likely leave within the budget (records of
+// some 40 bytes a line or more take at most their size again) is read
+// whole at once, and judged and counted in memory; any other is read
+// through to be judged and counted.
 Text2File LookAtText2(const std::string& path, uint64_t budget) {
   Text2File text2;
   std::optional<platform::InputFile> file = platform::InputFile::OpenRegular(path);
   if (!file) return text2;
-  const bool within = file->size() <= budget;
+  const bool likely_within = file->size() <= budget / 2;
   file.reset();
-  if (!within) {
+  if (!likely_within) {
     text2.as_it_is = ReadsAsBoxText(path, &text2.lines, &text2.bytes);
     return text2;
   }
@@ -582,9 +584,17 @@ std::optional<int> MergeStreamed(const BatchOptions& options) {
   std::optional<InputBlocks> text1 = InputBlocks::OpenFile(paths[0], kBlockBytes);
   if (!text1) return std::nullopt;
   std::optional<Progress> progress = ProgressOf(options, lines1);
-  if (!text2.whole || KeyedLines::BytesFor(text2.bytes, text2.lines) > budget) {
+  if (KeyedLines::BytesFor(text2.bytes, text2.lines) > budget) {
     text2.whole.reset();
     return MergeInParts(*text1, {text2.bytes, text2.lines, bytes1}, progress, options);
+  }
+  if (!text2.whole) {  // read through to be counted: now read whole
+    std::optional<std::string> bytes = platform::ReadWholeFile(paths[1], &text2.error);
+    if (bytes) text2.whole = BoxTextOfFile(std::move(*bytes));
+  }
+  if (!text2.whole) {
+    Complain("cannot read " + Describe(paths[1]) + ": " + std::strerror(text2.error));
+    return kFailed;
   }
   const KeyedLines partners(std::move(*text2.whole), options.old_separator);
   return MergeBlocks(*text1, options, /*kept=*/false, progress, WithPartners(partners), nullptr);
