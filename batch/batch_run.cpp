@@ -508,14 +508,15 @@ int MergeInParts(InputBlocks& text1, const PartitionedPartners::Sizes& sizes, st
   PartitionFailure failure{};
   const std::unique_ptr<PartitionedPartners> partners =
       PartitionedPartners::Make(*text2, *keys1, sizes, settings, &failure);
-  if (preparing) preparing->End();
   if (!partners) {
+    if (preparing) std::fputc('\n', platform::StandardError());
     const std::string what = failure.where == PartitionFailure::kTemporaryFiles ? "write " + TemporaryFolder(options)
                              : failure.where == PartitionFailure::kText1         ? "read " + Describe(options.inputs[0])
                                                                                  : "read " + Describe(options.inputs[1]);
     Complain("cannot " + what + ": " + std::strerror(failure.error));
     return kFailed;
   }
+  if (preparing) preparing->End();
   BlockJobs jobs = [&partners](text::Text& block) -> Job {
     block = InputBlocks::Box(std::move(block));
     std::shared_ptr<const jobs::PartnerLines> of_block = partners->PartnersOf(block);
@@ -586,7 +587,7 @@ std::optional<int> MergeStreamed(const BatchOptions& options) {
   std::optional<Progress> progress = ProgressOf(options, lines1);
   if (KeyedLines::BytesFor(text2.bytes, text2.lines) > budget) {
     text2.whole.reset();
-    return MergeInParts(*text1, {text2.bytes, text2.lines, bytes1}, progress, options);
+    return MergeInParts(*text1, {text2.bytes, text2.lines, bytes1, lines1}, progress, options);
   }
   if (!text2.whole) {  // read through to be counted: now read whole
     std::optional<std::string> bytes = platform::ReadWholeFile(paths[1], &text2.error);

@@ -43,6 +43,38 @@ void Check(const RecordFile& file) {
   if (file.error() != 0) throw TemporaryFilesFailed{file.error()};
 }
 
+// The keys of text 1, as a set that may hold a few keys more (a Bloom
+// filter): a text-2 line whose key it does not hold is no text-1 line's
+// partner and needs no room on the disk. Ten bits a key (one key in a
+// hundred let through by mistake), within `most_bytes`.
+class KeyFilter {
+ public:
+  KeyFilter(uint64_t keys, uint64_t most_bytes)
+      : words_(size_t(std::clamp<uint64_t>(keys * 10 / 64 + 1, 1, std::max<uint64_t>(most_bytes / 8, 1)))) {}
+
+  void Add(std::string_view key) {
+    ForEachBit(key, [this](uint64_t bit) { words_[bit / 64] |= uint64_t(1) << (bit % 64); });
+  }
+  bool MayHold(std::string_view key) const {
+    bool held = true;
+    ForEachBit(key, [&](uint64_t bit) { held = held && (words_[bit / 64] >> (bit % 64) & 1); });
+    return held;
+  }
+
+ private:
+  static constexpr uint32_t kSeed = 0x66696c74;  // none of the levels' seeds
+  static constexpr int kBits = 7;
+
+  template <typename Visit>
+  void ForEachBit(std::string_view key, const Visit& visit) const {
+    const uint64_t bits = uint64_t(words_.size()) * 64;
+    const uint64_t first = HashOfKey(key, kSeed), step = HashOfKey(key, kSeed + 1) | 1;
+    for (int i = 0; i < kBits; ++i) visit((first + uint64_t(i) * step) % bits);
+  }
+
+  std::vector<uint64_t> words_;
+};
+
 // One part: the text-2 lines and the text-1 keys that it took.
 struct Part {
   std::optional<RecordFile> lines, keys;
@@ -70,9 +102,9 @@ class Work {
         part.keys.emplace(work.NewFile(buffer_bytes));
       }
     }
-    void AddLine(std::string_view line) {
-      const std::string_view key = jobs::KeyOfText2Line(line, work_.settings_.separator);
-      if (!key.empty()) parts_[PartOf(key, level_, parts_.size())].lines->Put(line);
+    // A text-2 line with its key, which is not empty.
+    void AddLine(std::string_view line, std::string_view key) {
+      parts_[PartOf(key, level_, parts_.size())].lines->Put(line);
     }
     void AddKey(std::string_view key) { parts_[PartOf(key, level_, parts_.size())].keys->Put(key); }
     std::vector<Part> Finish() {
@@ -122,7 +154,9 @@ class Work {
     }
     const size_t count = PartsFor(lines.bytes(), lines.records(), settings_.part_bytes);
     Spreader spreader(*this, level + 1, count, BufferFor(settings_.part_bytes, count));
-    while (std::optional<std::string_view> line = lines.Next()) spreader.AddLine(*line);
+    while (std::optional<std::string_view> line = lines.Next()) {
+      spreader.AddLine(*line, jobs::KeyOfText2Line(*line, settings_.separator));
+    }
     while (std::optional<std::string_view> key = part.keys->Next()) spreader.AddKey(*key);
     Check(lines);
     Check(*part.keys);
@@ -169,29 +203,36 @@ std::unique_ptr<PartitionedPartners> PartitionedPartners::Make(InputBlocks& text
   try {
     const size_t count = PartsFor(sizes.text2_bytes, sizes.text2_lines, settings.part_bytes);
     Work::Spreader spreader(work, 0, count, BufferFor(settings.part_bytes, count));
+    // The filter takes what the parts' indexes take later, a half at most.
+    KeyFilter keys1(sizes.text1_lines, settings.part_bytes / 2);
     const uint64_t total = sizes.text2_bytes + sizes.text1_bytes;
     uint64_t read = 0;
-    while (std::optional<text::Text> block = text2.Next()) {
-      read += block->size();
-      const text::Text box = InputBlocks::Box(std::move(*block));
-      for (std::string_view line : text::LinesOf(box)) spreader.AddLine(line);
-      Tell(settings, read, total, 0, 50);
-    }
-    if (text2.error() != 0) {
-      *failure = {PartitionFailure::kText2, text2.error()};
-      return nullptr;
-    }
     while (std::optional<text::Text> block = text1.Next()) {
       read += block->size();
       const text::Text box = InputBlocks::Box(std::move(*block));
       for (std::string_view line : text::LinesOf(box)) {
         const std::string_view key = jobs::KeyOfText1Line(line, settings.separator);
-        if (!key.empty()) spreader.AddKey(key);
+        if (key.empty()) continue;
+        spreader.AddKey(key);
+        keys1.Add(key);
       }
       Tell(settings, read, total, 0, 50);
     }
     if (text1.error() != 0) {
       *failure = {PartitionFailure::kText1, text1.error()};
+      return nullptr;
+    }
+    while (std::optional<text::Text> block = text2.Next()) {
+      read += block->size();
+      const text::Text box = InputBlocks::Box(std::move(*block));
+      for (std::string_view line : text::LinesOf(box)) {
+        const std::string_view key = jobs::KeyOfText2Line(line, settings.separator);
+        if (!key.empty() && keys1.MayHold(key)) spreader.AddLine(line, key);
+      }
+      Tell(settings, read, total, 0, 50);
+    }
+    if (text2.error() != 0) {
+      *failure = {PartitionFailure::kText2, text2.error()};
       return nullptr;
     }
     std::vector<RecordFile> answers =

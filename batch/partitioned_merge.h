@@ -1,9 +1,10 @@
 // The partner lines of a merge whose text 2 does not fit in memory, worked
 // out part by part through temporary files.
 //
-// Text 2's lines and text 1's keys are spread over parts by their keys (a
+// Text 1's keys and text 2's lines are spread over parts by their keys (a
 // line with an empty key is never a partner, and a text-1 line with an
-// empty key is never looked up: neither goes anywhere). Each part's lines
+// empty key is never looked up: neither goes anywhere; nor does a text-2
+// line whose key a filter of text 1's keys knows to be none of them). Each part's lines
 // are then indexed on their own (KeyedLines) and answer the part's keys in
 // order; a part still too large for its memory is spread again, with
 // another hash, and its answers gathered back in the order of its keys.
@@ -56,10 +57,10 @@ class PartitionedPartners {
   // The sizes of the two texts (ReadsAsBoxText counts the lines), which
   // size the parts and the progress.
   struct Sizes {
-    uint64_t text2_bytes, text2_lines, text1_bytes;
+    uint64_t text2_bytes, text2_lines, text1_bytes, text1_lines;
   };
 
-  // Reads `text2` and `text1` through (each once) and works out the
+  // Reads `text1` and `text2` through (each once) and works out the
   // partners of every key.
   static std::unique_ptr<PartitionedPartners> Make(InputBlocks& text2, InputBlocks& text1, const Sizes& sizes,
                                                    const PartitionSettings& settings, PartitionFailure* failure);
