@@ -30,7 +30,12 @@ BrowserRecorder::BrowserRecorder(const std::filesystem::path& folder)
   SetHttpOpenCommand(L"\"" + program_.wstring() + L"\" \"%1\"");
 }
 
-BrowserRecorder::~BrowserRecorder() { SetHttpOpenCommand(system_command_); }
+// The copy goes too, once the last program started from it has ended (a
+// test that saw an address may get here while it still runs).
+BrowserRecorder::~BrowserRecorder() {
+  SetHttpOpenCommand(system_command_);
+  for (int i = 0; i < 200 && !DeleteFileW(program_.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND; ++i) Sleep(50);
+}
 
 std::string BrowserRecorder::Opened() const {
   std::ifstream in(program_.string() + ".opened", std::ios::binary);
