@@ -1,21 +1,25 @@
 #include "batch/batch_run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <span>
 #include <thread>
 
 #include "app/jobs/extract_columns.h"
+#include "app/jobs/job_support.h"
 #include "app/jobs/merge_texts.h"
 #include "app/windows/main_window_controls.h"
 #include "batch/batch_options.h"
 #include "batch/batch_toolkit.h"
 #include "batch/input_blocks.h"
+#include "platform/file_operations.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 
@@ -32,22 +36,25 @@ struct JobPage {
   std::span<const ControlId> inputs;  // in the order of the command line's files
   ControlId output;
   ControlId old_separator, new_separator;
+  ControlId status;
   void (*run)(toolkit::Toolkit&);
 };
 
 constexpr ControlId kExtractInputs[] = {编辑框_提取_输入};
 constexpr ControlId kMergeInputs[] = {编辑框_合并_输入1, 编辑框_合并_输入2};
-constexpr JobPage kExtractPage{kExtractInputs, 编辑框_提取_输出, 编辑框_提取_分隔符旧, 编辑框_提取_分隔符新,
+constexpr JobPage kExtractPage{kExtractInputs, 编辑框_提取_输出, 编辑框_提取_分隔符旧, 编辑框_提取_分隔符新, 透明标签2,
                                jobs::ExtractColumns};
-constexpr JobPage kMergePage{kMergeInputs, 编辑框_合并_输出1, 编辑框_提取_分隔符旧1, 编辑框_提取_分隔符新1,
+constexpr JobPage kMergePage{kMergeInputs, 编辑框_合并_输出1, 编辑框_提取_分隔符旧1, 编辑框_提取_分隔符新1, 透明标签9,
                              jobs::MergeTexts};
 
 void Complain(const std::string& message) { std::fprintf(platform::StandardError(), "qxtxt-batch: %s\n", message.c_str()); }
 
 std::string Describe(const std::string& path) { return path == "-" ? "standard input" : "'" + path + "'"; }
 
+void ComplainOfMemory(const std::string& what) { Complain("not enough memory for " + what); }
+
 // The text a dropped file would put into an input box, or the error number
-// of a file that cannot be read.
+// of a file that cannot be read (ENOMEM when memory ran out on the way).
 struct LoadedInput {
   std::optional<text::Text> text;
   int error = 0;
@@ -55,9 +62,14 @@ struct LoadedInput {
 
 LoadedInput LoadInput(const std::string& path) {
   LoadedInput loaded;
-  std::optional<std::string> bytes =
-      path == "-" ? platform::ReadStandardInput(&loaded.error) : platform::ReadWholeFile(path, &loaded.error);
-  if (bytes) loaded.text = BoxTextOfFile(std::move(*bytes));
+  try {
+    std::optional<std::string> bytes =
+        path == "-" ? platform::ReadStandardInput(&loaded.error) : platform::ReadWholeFile(path, &loaded.error);
+    if (bytes) loaded.text = BoxTextOfFile(std::move(*bytes));
+  } catch (const std::bad_alloc&) {
+    loaded.text.reset();
+    loaded.error = ENOMEM;
+  }
   return loaded;
 }
 
@@ -72,6 +84,10 @@ std::optional<std::vector<text::Text>> LoadInputs(const std::vector<std::string>
   for (std::thread& loader : loaders) loader.join();
   std::vector<text::Text> inputs;
   for (size_t i = 0; i < paths.size(); ++i) {
+    if (loaded[i].error == ENOMEM) {
+      ComplainOfMemory(Describe(paths[i]));
+      return std::nullopt;
+    }
     if (!loaded[i].text) {
       Complain("cannot read " + Describe(paths[i]) + ": " + std::strerror(loaded[i].error));
       return std::nullopt;
@@ -125,12 +141,14 @@ class Progress {
 };
 
 // Runs the page's job on `inputs` (in the order of the page's input boxes)
-// into `output`, through a toolkit of its own.
-void RunJob(const JobPage& page, const BatchOptions& options, StreamedBox& output, std::vector<text::Text> inputs) {
+// into `output`, through a toolkit of its own. Gives whether it ended as
+// done: the one other end is running out of memory.
+bool RunJob(const JobPage& page, const BatchOptions& options, StreamedBox& output, std::vector<text::Text> inputs) {
   BatchToolkit toolkit(page.output, output);
   SetControls(toolkit, options, page);
   for (size_t i = 0; i < inputs.size(); ++i) toolkit.HandOver(page.inputs[i], std::move(inputs[i]));
   page.run(toolkit);
+  return toolkit.ReadControlText(page.status) == jobs::DoneText();
 }
 
 // Progress is for a person watching, and would garble output shown on the
@@ -157,22 +175,30 @@ class BlockRunner {
   BlockRunner(InputBlocks& blocks, const BatchOptions& options)
       : blocks_(blocks), options_(options), counts_lines_(ShowsProgress(options)) {}
 
+  // Running out of memory stops every worker; OutOfMemory then tells.
   void Work() {
     std::unique_lock lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [this] { return stopped_ || taken_ - written_ < kHeldOutputs; });
-      if (stopped_ || ended_) return;
-      std::optional<text::Text> block = blocks_.Next();
-      if (!block) {
-        ended_ = true;
-        return;
+    try {
+      for (;;) {
+        changed_.wait(lock, [this] { return stopped_ || taken_ - written_ < kHeldOutputs; });
+        if (stopped_ || ended_) return;
+        std::optional<text::Text> block = blocks_.Next();
+        if (!block) {
+          ended_ = true;
+          return;
+        }
+        const uint64_t number = taken_++;
+        lock.unlock();
+        std::optional<Output> output = Run(std::move(*block));
+        lock.lock();
+        if (!output) throw std::bad_alloc();
+        done_.emplace(number, std::move(*output));
+        WriteWhatIsNext();
       }
-      const uint64_t number = taken_++;
-      lock.unlock();
-      Output output = Run(std::move(*block));
-      lock.lock();
-      done_.emplace(number, std::move(output));
-      WriteWhatIsNext();
+    } catch (const std::bad_alloc&) {
+      if (!lock.owns_lock()) lock.lock();
+      out_of_memory_ = stopped_ = true;
+      changed_.notify_all();
     }
   }
 
@@ -190,6 +216,11 @@ class BlockRunner {
     changed_.notify_all();
   }
 
+  bool OutOfMemory() {
+    std::lock_guard lock(mutex_);
+    return out_of_memory_;
+  }
+
  private:
   static constexpr uint64_t kHeldOutputs = 8;
 
@@ -198,13 +229,14 @@ class BlockRunner {
     uint64_t lines = 0;
   };
 
-  Output Run(text::Text block) const {
+  // Nothing when memory ran out.
+  std::optional<Output> Run(text::Text block) const {
     StreamedBox box(OutputForm{.utf8 = options_.utf8, .lf = options_.lf});
     Output output;
     if (counts_lines_) box.SetWriteListener([&output](uint64_t lines) { output.lines = lines; });
     std::vector<text::Text> input;
     input.push_back(InputBlocks::Box(std::move(block)));
-    RunJob(kExtractPage, options_, box, std::move(input));
+    if (!RunJob(kExtractPage, options_, box, std::move(input))) return std::nullopt;
     box.Finish();
     output.bytes = box.TakeHeld();
     return output;
@@ -230,7 +262,7 @@ class BlockRunner {
   std::condition_variable changed_;
   std::map<uint64_t, Output> done_;  // by block number, not written yet
   uint64_t taken_ = 0, written_ = 0, lines_written_ = 0;
-  bool ended_ = false, stopped_ = false;
+  bool ended_ = false, stopped_ = false, out_of_memory_ = false;
   platform::OutputFile* file_ = nullptr;
   Progress* progress_ = nullptr;
 };
@@ -240,6 +272,16 @@ int Close(platform::OutputFile& file, const BatchOptions& options) {
   if (file.Close(&error)) return kDone;
   Complain("cannot write " + (options.output == "-" ? "standard output" : Describe(options.output)) + ": " +
            std::strerror(error));
+  return kFailed;
+}
+
+// A job that ran out of memory leaves no output file behind (standard output
+// has had nothing yet: the jobs need their memory before they write).
+int FailForMemory(platform::OutputFile& file, const BatchOptions& options, const std::string& what) {
+  ComplainOfMemory(what);
+  int error = 0;
+  file.Close(&error);
+  if (options.output != "-") platform::RemoveFile(options.output);
   return kFailed;
 }
 
@@ -258,6 +300,7 @@ int WriteBlocks(BlockRunner& runner, std::thread& worker, InputBlocks& blocks, p
   runner.Open(file, progress ? &*progress : nullptr);
   if (!worker.joinable() || std::thread::hardware_concurrency() > 1) runner.Work();
   if (worker.joinable()) worker.join();
+  if (runner.OutOfMemory()) return FailForMemory(file, options, "the extraction of " + Describe(options.inputs[0]));
   if (blocks.error() != 0) {
     Complain("cannot read " + Describe(options.inputs[0]) + ": " + std::strerror(blocks.error()));
     return kFailed;
@@ -328,13 +371,24 @@ int Merge(const BatchOptions& options) {
   if (std::thread::hardware_concurrency() > 1) output.WriteOnOwnThread();
   std::optional<Progress> progress = ProgressOverText(options, inputs->front());
   if (progress) output.SetWriteListener([&](uint64_t written) { progress->Show(written); });
-  RunJob(kMergePage, options, output, std::move(*inputs));
+  const bool done = RunJob(kMergePage, options, output, std::move(*inputs));
   output.Finish();
+  if (!done) {
+    return FailForMemory(*file, options,
+                         "the merge of " + Describe(options.inputs[0]) + " and " + Describe(options.inputs[1]));
+  }
   if (progress) progress->End();
   return Close(*file, options);
 }
 
-int Run(const BatchOptions& options) { return options.job == BatchJob::kExtract ? Extract(options) : Merge(options); }
+int Run(const BatchOptions& options) {
+  try {
+    return options.job == BatchJob::kExtract ? Extract(options) : Merge(options);
+  } catch (const std::bad_alloc&) {  // outside the jobs and the loading, which say what it was for
+    ComplainOfMemory("the job");
+    return kFailed;
+  }
+}
 
 }  // namespace
 

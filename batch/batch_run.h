@@ -6,7 +6,8 @@
 // standard error, and progress too when it is a terminal that the output
 // does not go to; the output goes to standard output or the file of -o.
 // Returns the exit status: 0 when the job ran, 1 when an input could not be
-// read or the output not written, 2 for a wrong command line. On 1 or 2
+// read, the output not written or memory ran out ("not enough memory for
+// ...": no output file is left), 2 for a wrong command line. On 1 or 2
 // before the job started nothing is written.
 #pragma once
 
