@@ -98,7 +98,7 @@ text::ByteArray CloudFile::GetData(text::Text& errorText) {
   }
   bool succeeded = false;
   text::Text serviceError;
-  text::ByteArray body = CloudRequest(url_, "GET", "", {}, succeeded, serviceError);
+  text::ByteArray body = CloudRequest(url_, "GET", "", {}, succeeded, serviceError, {}, kFileDownloadLimits);
   if (succeeded) return body;
   errorText = serviceError.empty() ? Message("文件下载失败") : serviceError;
   return {};
@@ -111,6 +111,7 @@ bool CloudFile::Upload(text::Text& errorText) {
       CloudRequest("/files/" + PercentEncode(name_), "POST", "", data_, succeeded, errorText);
   if (!succeeded) return false;
   json::JsonDocument reply;
+  reply.SetDepthLimit(kReplyDepth);
   reply.ResetAndParse(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), /*read=*/true);
   url_ = reply.GetStringAt(std::string_view("url"));
   if (url_.empty()) {

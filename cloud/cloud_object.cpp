@@ -64,7 +64,7 @@ text::Text& CurrentUserId() {
   return id;
 }
 
-CloudObject::CloudObject() = default;
+CloudObject::CloudObject() { data_.SetDepthLimit(kReplyDepth); }
 
 std::unique_ptr<CloudObject> CloudObject::Clone() const { return std::make_unique<CloudObject>(*this); }
 

@@ -29,6 +29,9 @@
 //    exchange that got no reply leaves errorText as it was). Save, Delete
 //    and Fetch read the reserved members without adding them, and a failed
 //    one leaves the document exactly as it was.
+//  - Texts read into the object (LoadJsonText, the replies of Save and
+//    Fetch) nest at most kReplyDepth deep (cloud_request.h); a deeper one
+//    reads as no text at all.
 //  - An object and every clone of it are used by one thread at a time.
 #pragma once
 

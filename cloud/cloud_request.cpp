@@ -69,8 +69,7 @@ void SetCloudHeaders(http::HttpRequest& request, std::string_view path, bool atS
 
 text::Text ErrorMemberOf(const text::ByteArray& body) {
   json::JsonDocument reply;
-  const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
-  reply.ParseLooseKeys(text::Utf8BytesToText(bytes));
+  ReadReplyJson(body, reply);
   return reply.GetStringAt(std::string_view("error"));
 }
 
@@ -85,6 +84,12 @@ std::optional<text::Text> PathAtService(std::string_view url) {
   return std::nullopt;
 }
 
+bool ReadReplyJson(const text::ByteArray& body, json::JsonDocument& reply) {
+  const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
+  reply.SetDepthLimit(kReplyDepth);
+  return reply.ParseLooseKeys(text::Utf8BytesToText(bytes));
+}
+
 const text::Text& AppIdMissingMessage() {
   static const text::Text message = platform::Utf8ToCp936("[AppId]不能为空,请先调用[QXInit]进行初始化");
   return message;
@@ -92,14 +97,16 @@ const text::Text& AppIdMissingMessage() {
 
 text::ByteArray CloudRequest(std::string_view path, std::string_view method, std::string_view bodyText,
                              http::Bytes bodyBytes, bool& succeeded, text::Text& errorText, std::string_view rtk,
-                             std::optional<RequestTimeouts> timeouts) {
+                             const RequestLimits& limits) {
   if (Settings().applicationId.empty()) {
     succeeded = false;
     return RefusalReply(errorText);
   }
   http::HttpRequest request;
-  if (timeouts) request.SetTimeouts(timeouts->resolve, timeouts->connect, timeouts->send, timeouts->receive);
+  if (const std::optional<RequestTimeouts>& t = limits.timeouts) request.SetTimeouts(t->resolve, t->connect, t->send, t->receive);
+  request.SetResponseLimits(limits.maxReplyBytes, limits.totalMs);
   request.SetAutoHeaders();
+  if (Settings().checkCertificates) request.SetIgnoreCertificateErrors(0);
   const Target target = TargetOf(path);
   request.Open(method, target.url, 0);
   SetCloudHeaders(request, path, target.atService, rtk);

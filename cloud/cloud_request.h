@@ -18,8 +18,8 @@
 // always written: true for a status from 200 to 299. `errorText` is written
 // only for a reply with another status (its top-level "error" text, "" when
 // there is none) and for the refusal below; with no reply at all (status 0:
-// no such host, refused, timed out) it keeps the caller's value and the body
-// is empty. An empty application id sends nothing: the result is the JSON
+// no such host, refused, timed out, a reply past its limits) it keeps the
+// caller's value and the body is empty. An empty application id sends nothing: the result is the JSON
 // object {"code":-1,"error":<AppIdMissingMessage()>} and errorText that
 // message. Nothing is shown, retried or thrown.
 //
@@ -31,6 +31,7 @@
 
 #include "app/text/text.h"
 #include "http/http_request.h"
+#include "json/json_document.h"
 
 namespace cloud {
 
@@ -42,10 +43,33 @@ struct RequestTimeouts {
   int receive;
 };
 
+// The largest reply bodies read. The service's objects and error replies
+// are a few KB; a file is at most what the service takes in an upload (20 MB
+// by the Parse Server's default), with room to spare.
+inline constexpr std::int64_t kObjectReplyBytes = std::int64_t{1} << 20;
+inline constexpr std::int64_t kFileReplyBytes = std::int64_t{64} << 20;
+
+// What one request may cost at most. A reply past these limits is a failed
+// exchange (status 0), never memory that grows with what the peer sends.
+struct RequestLimits {
+  std::optional<RequestTimeouts> timeouts;  // none: the HTTP client's own
+  std::int64_t maxReplyBytes = kObjectReplyBytes;
+  int totalMs = 0;  // the whole exchange; 0: only the timeouts
+};
+
+// A file's download: the HTTP client's timeouts and the file bound.
+inline constexpr RequestLimits kFileDownloadLimits{std::nullopt, kFileReplyBytes, 0};
+
 text::ByteArray CloudRequest(std::string_view path, std::string_view method, std::string_view bodyText,
                              http::Bytes bodyBytes, bool& succeeded, text::Text& errorText,
-                             std::string_view rtk = {},
-                             std::optional<RequestTimeouts> timeouts = std::nullopt);
+                             std::string_view rtk = {}, const RequestLimits& limits = {});
+
+// A reply body read as JSON text: UTF-8 decoded to code page 936 and read
+// (loosely, as the service's replies are) into `reply`, nested at most
+// kReplyDepth deep. False when it is no such JSON text; `reply` is then
+// empty. Reading costs memory in proportion to the body.
+bool ReadReplyJson(const text::ByteArray& body, json::JsonDocument& reply);
+inline constexpr int kReplyDepth = 128;
 
 // The path after serverUrl that `url` names: a relative url itself, an
 // absolute one that is serverUrl followed by "/" or by nothing the rest;

@@ -23,6 +23,10 @@ struct CloudSettings {
   text::Text serverUrl;     // no trailing "/"
   text::Text sessionToken;  // nothing in the tool assigns it
   text::Text deviceId;      // filled by the first request
+  // The window's requests keep the HTTP client's default, which ignores
+  // certificate errors; a program that holds the master key turns the
+  // check on.
+  bool checkCertificates = false;
 };
 
 CloudSettings& Settings();

@@ -8,7 +8,7 @@ std::unique_ptr<CloudObject> FetchRemoteConfig() {
   CloudObject config;
   bool succeeded = false;
   text::Text errorText;
-  const text::ByteArray body = CloudRequest("/config", "GET", "", {}, succeeded, errorText, "", kConfigFetchTimeouts);
+  const text::ByteArray body = CloudRequest("/config", "GET", "", {}, succeeded, errorText, "", kConfigFetchLimits);
   config.LoadJsonText(text::Utf8BytesToText(std::string_view(reinterpret_cast<const char*>(body.data()), body.size())));
   return config.Clone();
 }

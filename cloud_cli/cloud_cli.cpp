@@ -1,5 +1,7 @@
 #include "cloud_cli/cloud_cli.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -11,6 +13,9 @@
 #include "json/json_document.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
+#include "update/download.h"
+#include "update/release_key.h"
+#include "update/release_signature.h"
 
 namespace cloud_cli {
 
@@ -31,11 +36,20 @@ Usage:
   qxtxt-cloud [OPTIONS] download URL [FILE]   a file's bytes, to FILE or standard output
   qxtxt-cloud [OPTIONS] delete-file URL       delete a file (takes the master key)
 
+Releases of the tool (README, "Releases"):
+  qxtxt-cloud release-statement APPKEY VERSION PROGRAM
+                                              the statement to sign for a release
+  qxtxt-cloud [OPTIONS] publish APPKEY VERSION PROGRAM SIGNATURE [LOG]
+                                              upload PROGRAM and offer it as VERSION of
+                                              APPKEY, with SIGNATURE (the file openssl wrote)
+                                              and the update log LOG (takes the master key)
+
 Options:
   --server URL        the service, such as http://127.0.0.1:1337 (default: the default
                       cloud host of the build on port 1337)
   --app-id ID         the application id (default 10001)
   --master-key KEY    the master key, sent only to the service
+  --insecure          accept any certificate of an https:// service (checked by default)
   -h, --help          show this text
 
 Replies go to standard output; a refusal prints the service's error text on standard error
@@ -46,6 +60,7 @@ struct Invocation {
   text::Text server;
   text::Text applicationId = "10001";
   text::Text masterKey;
+  bool insecure = false;
   std::string command;
   std::vector<text::Text> operands;  // code page 936; FILE operands as the shell gave them
 };
@@ -155,14 +170,120 @@ int DeleteFile(const Invocation& call) {
   return file.Delete(errorText) ? 0 : Refused(errorText);
 }
 
+// A release's version: a positive number that the service's configuration
+// keeps exactly (it writes numbers with 13 significant digits).
+std::optional<double> ReleaseVersion(const std::string& text) {
+  double version = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), version);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(version) || version <= 0) {
+    return std::nullopt;
+  }
+  char kept[32];
+  std::snprintf(kept, sizeof kept, "%.13g", version);
+  if (std::strtod(kept, nullptr) != version) return std::nullopt;
+  return version;
+}
+
+// A program to release: the whole file, no larger than the tool downloads.
+std::optional<std::string> ReleaseProgram(const std::string& path, std::string& error) {
+  std::optional<std::string> program = platform::ReadWholeFile(path);
+  if (!program || program->empty()) error = path + ": cannot be read, or is empty";
+  else if (static_cast<std::int64_t>(program->size()) > update::kMaxProgramBytes) {
+    error = path + ": larger than the tool downloads (" + std::to_string(update::kMaxProgramBytes) + " bytes)";
+  } else {
+    return program;
+  }
+  return std::nullopt;
+}
+
+int ReleaseStatement(const Invocation& call) {
+  const std::optional<double> version = ReleaseVersion(call.operands[1]);
+  if (!version) return Complain("VERSION must be a positive number of at most 13 significant digits", kWrongCommandLine);
+  std::string error;
+  const std::optional<std::string> program = ReleaseProgram(call.operands[2], error);
+  if (!program) return Complain(error, kRefused);
+  Write(update::ReleaseStatement(call.operands[0], *version, *program));
+  return 0;
+}
+
+// The signature file openssl wrote (DER), as the configuration carries it.
+std::optional<std::string> SignatureText(const std::string& path, std::string& error) {
+  const std::optional<std::string> der = platform::ReadWholeFile(path);
+  if (!der || !update::SignatureFromDer(std::span(reinterpret_cast<const std::uint8_t*>(der->data()), der->size()))) {
+    error = path + ": no ECDSA signature in DER form (openssl dgst -sha256 -sign KEY -out " + path + " STATEMENT)";
+    return std::nullopt;
+  }
+  return update::EncodeBase64(*der);
+}
+
+// The application's parameters as they stand, with the release's put in.
+std::optional<json::JsonDocument> ReleasedParameters(const Invocation& call, double version, const text::Text& url,
+                                                     const std::string& signature) {
+  bool succeeded = false;
+  text::Text errorText;
+  const text::ByteArray body = cloud::CloudRequest("/config", "GET", "", {}, succeeded, errorText);
+  json::JsonDocument config;
+  if (!succeeded || !cloud::ReadReplyJson(body, config)) return std::nullopt;
+  const text::Text branch = "params." + call.operands[0];
+  json::JsonDocument params = json::JsonDocument::NewObject();
+  if (config.KindAt(branch) == json::JsonKind::Object) params = config.CloneAt(branch);
+  if (version == std::floor(version) && std::abs(version) < 1e15) {
+    params.SetIntegerAt(std::string_view("ver"), static_cast<std::int64_t>(version));
+  } else {
+    params.SetRealAt(std::string_view("ver"), version);
+  }
+  params.SetBoolAt(std::string_view("dweb"), false);
+  params.SetStringAt(std::string_view("down"), url);
+  params.SetStringAt(std::string_view("upmsg"), call.operands.size() > 4 ? call.operands[4] : text::Text());
+  params.SetStringAt(std::string_view("sig"), signature);
+  return params;
+}
+
+// Uploads the program, then sets params.APPKEY (keeping its other members
+// and every other application's parameters), after checking the signature
+// against this build's release key when it has one.
+int Publish(const Invocation& call) {
+  const text::Text& appKey = call.operands[0];
+  const std::optional<double> version = ReleaseVersion(call.operands[1]);
+  if (!version) return Complain("VERSION must be a positive number of at most 13 significant digits", kWrongCommandLine);
+  std::string error;
+  const std::optional<std::string> program = ReleaseProgram(call.operands[2], error);
+  const std::optional<std::string> signature = program ? SignatureText(call.operands[3], error) : std::nullopt;
+  if (!signature) return Complain(error, kRefused);
+  if (update::ReleasePublicKey().empty()) {
+    Complain("note: this build has no release key, so the signature was not checked", 0);
+  } else if (!update::IsSignedRelease(update::ReleasePublicKey(), appKey, *version, *program, *signature)) {
+    return Complain("the signature is not this build's release key's for " + appKey + " " +
+                        update::VersionText(*version) + " and this program (qxtxt-cloud release-statement shows what to sign)",
+                    kRefused);
+  }
+  cloud::CloudFile file;
+  const std::string& path = call.operands[2];
+  file.SetData(platform::Utf8ToCp936(path.substr(path.find_last_of("/\\") + 1)), text::ByteArray(program->begin(), program->end()));
+  text::Text errorText;
+  if (!file.Upload(errorText)) return Refused(errorText);
+  const std::optional<json::JsonDocument> params = ReleasedParameters(call, *version, file.GetUrl(), *signature);
+  if (!params) return Complain("the service's configuration could not be read", kRefused);
+  json::JsonDocument body = json::JsonDocument::NewObject();
+  body.SetMember(std::string_view("params"), appKey, *params);
+  bool succeeded = false;
+  const std::string json = platform::Cp936ToUtf8(body.ToText(std::string_view(""), false, true));
+  cloud::CloudRequest("/config", "PUT", "", http::Bytes(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()),
+                      succeeded, errorText);
+  if (!succeeded) return Refused(errorText);
+  PrintLine("published " + appKey + " " + update::VersionText(*version) + ": " + file.GetUrl());
+  return 0;
+}
+
 constexpr Command kCommands[] = {
     {"get-config", 0, 0, GetConfig}, {"save", 2, 2, Save},     {"fetch", 2, 2, Fetch},
     {"delete", 2, 2, Delete},        {"upload", 1, 1, Upload}, {"download", 1, 2, Download},
-    {"delete-file", 1, 1, DeleteFile},
+    {"delete-file", 1, 1, DeleteFile}, {"release-statement", 3, 3, ReleaseStatement}, {"publish", 4, 5, Publish},
 };
 
 bool IsPathOperand(const std::string& command, size_t index) {
-  return (command == "upload" && index == 0) || (command == "download" && index == 1);
+  return (command == "upload" && index == 0) || (command == "download" && index == 1) ||
+         ((command == "publish" || command == "release-statement") && (index == 2 || index == 3));
 }
 
 // Texts for the library: UTF-8 that code page 936 holds, converted. Paths
@@ -206,6 +327,8 @@ std::optional<Invocation> Parse(const std::vector<std::string>& args, std::strin
       call.applicationId = *v;
     } else if (auto v = OptionValue(args, i, "--master-key", error)) {
       call.masterKey = *v;
+    } else if (args[i] == "--insecure") {
+      call.insecure = true;
     } else if (error.empty()) {
       error = "unknown option " + args[i];
     }
@@ -239,6 +362,8 @@ int RunCloudCli(const std::vector<std::string>& args) {
     }
     if (!ConvertOperands(*call, error)) return Complain(error, kWrongCommandLine);
     cloud::QXInit(call->applicationId, call->masterKey, 0, "", call->server);
+    // This tool carries the master key: it checks who it talks to.
+    cloud::Settings().checkCertificates = !call->insecure;
     return command.run(*call);
   }
   return Complain("unknown command " + call->command + "; qxtxt-cloud --help lists them", kWrongCommandLine);

@@ -145,7 +145,9 @@ QWidget* QtToolkit::MakeWidget(ControlId control, QWidget* parent) {
     case ControlKind::kGroupBox:
       return new QGroupBox(Caption(spec), parent);
     case ControlKind::kLabel: {
+      // Labels show texts from the service too: never as rich text.
       auto* label = new QLabel(parent);
+      label->setTextFormat(Qt::PlainText);
       if (spec.style & toolkit::kLink) {
         label->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
         label->setCursor(Qt::PointingHandCursor);
@@ -345,8 +347,8 @@ void QtToolkit::SetClipboardText(std::string_view text) {
   RunOnUiThread([&string] { QGuiApplication::clipboard()->setText(string); });
 }
 
-void QtToolkit::OpenUrl(std::string_view text) {
-  QUrl url(ToQString(text));
+void QtToolkit::OpenWebAddress(std::string_view address) {
+  QUrl url(ToQString(address));
   RunOnUiThread([&url] { QDesktopServices::openUrl(url); });
 }
 
@@ -365,8 +367,8 @@ bool QtToolkit::RegisterFileDrop(ControlId drop_object, ControlId edit_box) {
   return true;
 }
 
-void QtToolkit::SetBrowserAddress(ControlId web_view, std::string_view address) {
-  InMemoryToolkit::SetBrowserAddress(web_view, address);
+void QtToolkit::ShowWebPage(ControlId web_view, std::string_view address) {
+  InMemoryToolkit::ShowWebPage(web_view, address);
 #ifdef QXTXT_HAVE_WEBENGINE
   // Nothing to show for no address, so the browser engine need not start.
   if (address.empty()) return;

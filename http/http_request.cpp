@@ -262,6 +262,10 @@ void HttpRequest::SetTimeouts(int resolve, int connect, int send, int receive) {
   Com()->SetTimeouts(resolve, connect, send, receive);
 }
 
+void HttpRequest::SetResponseLimits(std::int64_t maxBodyBytes, int totalMs) {
+  Com()->SetResponseLimits(maxBodyBytes, totalMs);
+}
+
 void HttpRequest::SetProxy(std::string_view server, std::string_view user, std::string_view password) {
   if (server.empty()) {
     Com()->SetProxy(platform::kProxyDirect, "", "");

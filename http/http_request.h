@@ -117,6 +117,10 @@ class HttpRequest {
 
   // Milliseconds.
   void SetTimeouts(int resolve = 10000, int connect = 15000, int send = 120000, int receive = 300000);
+  // Bounds for a peer that is not trusted (platform::WebRequest's
+  // SetResponseLimits): a body past `maxBodyBytes`, or a whole exchange past
+  // `totalMs`, fails the request. 0 means none, the default.
+  void SetResponseLimits(std::int64_t maxBodyBytes, int totalMs);
   // A non-empty server ("host:port") is the proxy from now on; an empty one
   // means a direct connection. A user or password given is handed over with
   // the next send.

@@ -94,23 +94,27 @@ JsonDocument NewDocument(JsonKind kind, Make&& make) {
 
 JsonDocument::~JsonDocument() { DropRoot(); }
 
-JsonDocument::JsonDocument(const JsonDocument& other) : root_(other.root_) {
+JsonDocument::JsonDocument(const JsonDocument& other) : root_(other.root_), depth_limit_(other.depth_limit_) {
   if (root_ != nullptr) AddRef(root_);
 }
 
 JsonDocument& JsonDocument::operator=(const JsonDocument& other) {
   SetRootHandle(other.root_);
   if (other.root_ == nullptr) DropRoot();
+  depth_limit_ = other.depth_limit_;
   return *this;
 }
 
-JsonDocument::JsonDocument(JsonDocument&& other) noexcept : root_(other.root_) { other.root_ = nullptr; }
+JsonDocument::JsonDocument(JsonDocument&& other) noexcept : root_(other.root_), depth_limit_(other.depth_limit_) {
+  other.root_ = nullptr;
+}
 
 JsonDocument& JsonDocument::operator=(JsonDocument&& other) noexcept {
   if (this != &other) {
     DropRoot();
     root_ = other.root_;
     other.root_ = nullptr;
+    depth_limit_ = other.depth_limit_;
   }
   return *this;
 }
@@ -141,7 +145,7 @@ bool JsonDocument::ResetAndParse(std::u16string_view text, bool read, bool decod
   DropRoot();
   root_ = NewNode(JsonKind::Object);
   if (root_ == nullptr) return false;
-  return !read || ParseText(root_, text, decode_unicode) == kOk;
+  return !read || ParseText(root_, text, decode_unicode, depth_limit_) == kOk;
 }
 
 bool JsonDocument::ResetAndParse(std::string_view text, bool read, bool decode_unicode) {
@@ -150,14 +154,14 @@ bool JsonDocument::ResetAndParse(std::string_view text, bool read, bool decode_u
 
 bool JsonDocument::Parse(std::u16string_view text, bool decode_unicode) {
   if (root_ == nullptr) root_ = NewNode(JsonKind::Object);
-  return root_ != nullptr && ParseText(root_, text, decode_unicode) == kOk;
+  return root_ != nullptr && ParseText(root_, text, decode_unicode, depth_limit_) == kOk;
 }
 
 bool JsonDocument::ParseLooseKeys(std::string_view text, bool decode_unicode) {
   return Guard(false, [&] {
     std::u16string wide = Wide(text);
     if (root_ == nullptr) root_ = NewNode(JsonKind::Object);
-    return root_ != nullptr && ParseTextLooseKeys(root_, wide, decode_unicode) == kOk;
+    return root_ != nullptr && ParseTextLooseKeys(root_, wide, decode_unicode, depth_limit_) == kOk;
   });
 }
 
@@ -167,7 +171,7 @@ bool JsonDocument::MergeText(std::u16string_view path, std::u16string_view text,
     if (Resolve(path) == nullptr) return false;
     JsonNode* incoming = NewNode(JsonKind::Object);
     if (incoming == nullptr) return false;
-    bool merged = ParseText(incoming, text, decode_unicode) == kOk && MergeNodes(root_, incoming, add_missing);
+    bool merged = ParseText(incoming, text, decode_unicode, depth_limit_) == kOk && MergeNodes(root_, incoming, add_missing);
     Release(incoming);
     return merged;
   });

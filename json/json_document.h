@@ -49,6 +49,13 @@ class JsonDocument {
   bool ResetAndParse(std::string_view text, bool read, bool decode_unicode = false);
   bool ResetAndParse(std::u16string_view text, bool read, bool decode_unicode = false);
   void DropRoot();
+  // Readers of this document (ResetAndParse, Parse, ParseLooseKeys,
+  // MergeText) refuse a text whose containers nest more than `levels` deep
+  // (json_reader.h); 0, the default, sets no limit. For texts from outside,
+  // whose deep nesting would otherwise cost memory many times their size.
+  // Copies and assignments carry the limit with the tree.
+  void SetDepthLimit(int levels) { depth_limit_ = levels; }
+  int DepthLimit() const { return depth_limit_; }
   // The root, no reference added; null when there is none.
   JsonNode* GetRootHandle() const { return root_; }
   // Makes `node` (a reference added) the root; null changes nothing.
@@ -188,6 +195,7 @@ class JsonDocument {
   int ObjectKeys(std::u16string_view path, std::vector<Key>& keys, Convert convert);
 
   JsonNode* root_ = nullptr;
+  int depth_limit_ = 0;
 };
 
 }  // namespace json

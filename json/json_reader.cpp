@@ -37,8 +37,8 @@ int HexValue(char16_t c) {
 // One call of a reader: the scan state over one text.
 class Scanner {
  public:
-  Scanner(JsonNode* root, std::u16string_view text, bool decode_unicode, bool loose_keys)
-      : root_(root), text_(text), decode_unicode_(decode_unicode), loose_keys_(loose_keys) {}
+  Scanner(JsonNode* root, std::u16string_view text, bool decode_unicode, bool loose_keys, int max_depth)
+      : root_(root), text_(text), decode_unicode_(decode_unicode), loose_keys_(loose_keys), max_depth_(max_depth) {}
 
   ReadResult Run() {
     ReadResult result = kOk;
@@ -118,6 +118,7 @@ class Scanner {
 
   ReadResult OnOpenContainer(size_t i, JsonKind kind) {
     const bool is_array = kind == JsonKind::Array;
+    if (max_depth_ > 0 && stack_.size() >= static_cast<size_t>(max_depth_)) return kTooDeep;
     after_colon_ = false;
     if (is_array) value_start_ = static_cast<long>(i + 1);
     if (stack_.empty()) {
@@ -309,6 +310,7 @@ class Scanner {
   std::u16string_view text_;
   bool decode_unicode_;
   bool loose_keys_;
+  int max_depth_;
   std::vector<JsonNode*> stack_;  // open containers, innermost last
   std::u16string key_buffer_;     // unescaped keys
   std::u16string value_buffer_;   // unescaped strings
@@ -321,22 +323,22 @@ class Scanner {
   bool quoted_value_ = false;
 };
 
-ReadResult Read(JsonNode* root, std::u16string_view text, bool decode_unicode, bool loose_keys) {
+ReadResult Read(JsonNode* root, std::u16string_view text, bool decode_unicode, bool loose_keys, int max_depth) {
   if (root == nullptr || text.data() == nullptr) return kNoInput;
   text = text.substr(0, text.find(u'\0'));
   if (text.empty()) return kOk;
   ClearNode(root);
-  return Scanner(root, text, decode_unicode, loose_keys).Run();
+  return Scanner(root, text, decode_unicode, loose_keys, max_depth).Run();
 }
 
 }  // namespace
 
-ReadResult ParseText(JsonNode* root, std::u16string_view text, bool decode_unicode) {
-  return Read(root, text, decode_unicode, /*loose_keys=*/false);
+ReadResult ParseText(JsonNode* root, std::u16string_view text, bool decode_unicode, int max_depth) {
+  return Read(root, text, decode_unicode, /*loose_keys=*/false, max_depth);
 }
 
-ReadResult ParseTextLooseKeys(JsonNode* root, std::u16string_view text, bool decode_unicode) {
-  return Read(root, text, decode_unicode, /*loose_keys=*/true);
+ReadResult ParseTextLooseKeys(JsonNode* root, std::u16string_view text, bool decode_unicode, int max_depth) {
+  return Read(root, text, decode_unicode, /*loose_keys=*/true, max_depth);
 }
 
 JsonKind ClassifyLiteral(std::u16string_view value) {

@@ -1,7 +1,8 @@
 // The two readers of JSON text: ParseText and ParseTextLooseKeys.
 //
 // Both are single-pass scanners over UTF-16 code units that keep an explicit
-// stack of open containers, so nesting depth is limited only by memory. They
+// stack of open containers, so nesting depth is limited only by memory, or
+// by `max_depth` where the caller gives one (for texts from outside). They
 // accept standard JSON and more: strings in single quotes as well as double
 // quotes, bare words (kept as Raw nodes) and, in ParseTextLooseKeys, member
 // keys without quotes ({a:1, b : "x"}). A value becomes a node only when the
@@ -33,10 +34,13 @@ enum ReadResult : int32_t {
                        // or containers still open at the end
   kEmptyElement = -7,  // an array closes right after a "," with nothing between
   kColonInArray = -8,  // a ":" directly inside an array
+  kTooDeep = -9,       // containers nested more than max_depth deep
 };
 
-ReadResult ParseText(JsonNode* root, std::u16string_view text, bool decode_unicode);
-ReadResult ParseTextLooseKeys(JsonNode* root, std::u16string_view text, bool decode_unicode);
+// `max_depth`: the most containers one inside the other (the top-level one
+// counts as 1); 0 for no limit.
+ReadResult ParseText(JsonNode* root, std::u16string_view text, bool decode_unicode, int max_depth = 0);
+ReadResult ParseTextLooseKeys(JsonNode* root, std::u16string_view text, bool decode_unicode, int max_depth = 0);
 
 // The kind a bare value text stands for, exactly and case-sensitively: null,
 // true and false; a number text is a Real when it holds ".", "e", "E" or a

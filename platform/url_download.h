@@ -8,7 +8,8 @@
 //
 // Result: 0 when the whole body arrived; otherwise a non-zero code, and the
 // file is removed. Failures are: no connection, an HTTP status of 400 or
-// more, an empty body, a body shorter than announced, a file that cannot be
+// more, an empty body, a body shorter than announced, a body announced or
+// grown past `max_bytes` (the transfer stops there), a file that cannot be
 // written. Any thread; downloads on different threads are independent.
 #pragma once
 
@@ -20,6 +21,7 @@ namespace platform {
 
 using DownloadProgress = std::function<void(std::int64_t received, std::int64_t total)>;
 
-int DownloadUrlToFile(const std::string& url, const std::string& path, const DownloadProgress& progress);
+int DownloadUrlToFile(const std::string& url, const std::string& path, std::int64_t max_bytes,
+                      const DownloadProgress& progress);
 
 }  // namespace platform

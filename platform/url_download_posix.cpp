@@ -13,15 +13,19 @@ namespace {
 // Codes of our own beside libcurl's (which stay below 1000).
 constexpr int kEmptyBody = 1001;
 constexpr int kCannotCreateFile = 1002;
+// A server that sends nothing for this long has gone.
+constexpr long kStalledSeconds = 60;
 
 struct Transfer {
   std::FILE* file;
   const DownloadProgress* progress;
+  curl_off_t max_bytes;
   curl_off_t written = 0;
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
+  if (transfer->written + curl_off_t(size * count) > transfer->max_bytes) return 0;
   const size_t written = std::fwrite(data, size, count, transfer->file);
   transfer->written += curl_off_t(written * size);
   return written * size;
@@ -35,10 +39,11 @@ int ReportProgress(void* user, curl_off_t total, curl_off_t received, curl_off_t
 
 }  // namespace
 
-int DownloadUrlToFile(const std::string& url, const std::string& path, const DownloadProgress& progress) {
+int DownloadUrlToFile(const std::string& url, const std::string& path, std::int64_t max_bytes,
+                      const DownloadProgress& progress) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return kCannotCreateFile;
-  Transfer transfer{file, &progress};
+  Transfer transfer{file, &progress, static_cast<curl_off_t>(max_bytes)};
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   int result = CURLE_FAILED_INIT;
   if (curl) {
@@ -46,6 +51,9 @@ int DownloadUrlToFile(const std::string& url, const std::string& path, const Dow
     curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_bytes));
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, kStalledSeconds);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);

@@ -17,10 +17,11 @@ namespace {
 constexpr int kEmptyBody = 1001;
 constexpr int kHttpError = 1003;
 constexpr int kBodyCutShort = 1004;
+constexpr int kTooLarge = 1005;
 
 class DownloadSink final : public IBindStatusCallback, public IHttpNegotiate {
  public:
-  explicit DownloadSink(const DownloadProgress& progress) : progress_(progress) {}
+  DownloadSink(std::int64_t max_bytes, const DownloadProgress& progress) : max_bytes_(max_bytes), progress_(progress) {}
 
   // The download asks for the negotiator by QueryInterface.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
@@ -40,7 +41,13 @@ class DownloadSink final : public IBindStatusCallback, public IHttpNegotiate {
   HRESULT STDMETHODCALLTYPE OnStartBinding(DWORD, IBinding*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetPriority(LONG*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE OnLowResource(DWORD) override { return E_NOTIMPL; }
+  // Aborting here ends the download with a failure: a body announced or
+  // grown past the bound stops as soon as that shows.
   HRESULT STDMETHODCALLTYPE OnProgress(ULONG progress, ULONG total, ULONG status, LPCWSTR) override {
+    if (progress > max_bytes_ || total > max_bytes_) {
+      too_large_ = true;
+      return E_ABORT;
+    }
     if (status == BINDSTATUS_ENDDOWNLOADDATA) cut_short_ = total > 0 && progress < total;
     if (progress_) progress_(progress, total);
     return S_OK;
@@ -64,15 +71,18 @@ class DownloadSink final : public IBindStatusCallback, public IHttpNegotiate {
   // The download's own result may be success for an HTTP error page or a
   // body that ended before its announced length; neither counts here.
   int Failure() const {
+    if (too_large_) return kTooLarge;
     if (status_ >= 400) return kHttpError;
     if (cut_short_) return kBodyCutShort;
     return 0;
   }
 
  private:
+  const std::int64_t max_bytes_;
   const DownloadProgress& progress_;
   DWORD status_ = 0;
   bool cut_short_ = false;
+  bool too_large_ = false;
 };
 
 bool HasContent(const std::wstring& path) {
@@ -82,11 +92,13 @@ bool HasContent(const std::wstring& path) {
 
 }  // namespace
 
-int DownloadUrlToFile(const std::string& url, const std::string& path, const DownloadProgress& progress) {
+int DownloadUrlToFile(const std::string& url, const std::string& path, std::int64_t max_bytes,
+                      const DownloadProgress& progress) {
   const std::wstring file = Wide(path);
-  DownloadSink sink(progress);
+  DownloadSink sink(max_bytes, progress);
   const HRESULT result = URLDownloadToFileW(nullptr, Wide(url).c_str(), file.c_str(), 0, &sink);
-  int code = FAILED(result) ? static_cast<int>(result & 0x7fffffff) | 1 : sink.Failure();
+  int code = sink.Failure();
+  if (code == 0 && FAILED(result)) code = static_cast<int>(result & 0x7fffffff) | 1;
   if (code == 0 && !HasContent(file)) code = kEmptyBody;
   if (code != 0) DeleteFileW(file.c_str());
   return code;

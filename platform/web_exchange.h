@@ -8,7 +8,9 @@
 // and the final response's status text, header lines (each ended by CR LF,
 // then an empty line) and body; on failure only `error`, a description. It
 // polls `cancel`, which another thread may set, and then fails with
-// "The operation was canceled". Any thread; several exchanges may run at once
+// "The operation was canceled"; a body past request.max_body_bytes fails with
+// BodyTooLargeMessage and an exchange past request.total_ms with
+// kTotalTimeExceeded. Any thread; several exchanges may run at once
 // on different threads. CheckWebUrl gives "" for an absolute http or https
 // URL and a description otherwise.
 #pragma once
@@ -35,6 +37,11 @@ struct WebExchangeRequest {
   bool follow_redirects = true;
   std::int32_t max_redirects = 10;
   int resolve_ms = 0, connect_ms = 60000, send_ms = 30000, receive_ms = 30000;
+  // Bounds on what the peer can make us hold and wait for; 0 means none.
+  // A body announced or grown past max_body_bytes, or an exchange (with
+  // every redirect hop) that takes longer than total_ms, fails.
+  std::int64_t max_body_bytes = 0;
+  int total_ms = 0;
   int proxy_setting = 0;
   std::string proxy_server, proxy_bypass;  // UTF-8
   bool server_credentials = false, proxy_credentials = false;
@@ -54,6 +61,10 @@ void RunWebExchange(const WebExchangeRequest& request, WebExchangeResponse& resp
                     const std::atomic<bool>& cancel);
 
 std::string CheckWebUrl(const std::string& wire_url);
+
+// The failures of the bounds above, the same over every HTTP stack.
+std::string BodyTooLargeMessage(std::int64_t max_body_bytes);
+inline constexpr char kTotalTimeExceeded[] = "The operation timed out: the whole exchange took too long";
 
 // Shared by the exchanges: ASCII case-insensitive equality of header names.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);

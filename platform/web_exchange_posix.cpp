@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -32,7 +33,9 @@ class CurlExchange {
     }
     curl_ = handle.get();
     curl_slist* header_list = Configure();
+    const auto started = std::chrono::steady_clock::now();
     CURLcode rc = curl_easy_perform(curl_);
+    took_ms_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     curl_slist_free_all(header_list);
     if (rc == CURLE_OK && !headers_ended_) {
       Fail("The connection closed before the response headers ended");
@@ -53,7 +56,13 @@ class CurlExchange {
 
   std::string DescribeFailure(CURLcode rc) const {
     if (out_of_memory_) return "The response is too large for the memory available";
+    if (too_large_ || rc == CURLE_FILESIZE_EXCEEDED) return BodyTooLargeMessage(request_.max_body_bytes);
     if (cancel_) return "The operation was canceled";
+    // libcurl rounds its own clock: a whole-exchange limit may show a few
+    // milliseconds early on ours.
+    if (rc == CURLE_OPERATION_TIMEDOUT && request_.total_ms > 0 && took_ms_ + 50 >= request_.total_ms) {
+      return kTotalTimeExceeded;
+    }
     return curl_error_[0] ? std::string(curl_error_) : std::string(curl_easy_strerror(rc));
   }
 
@@ -114,6 +123,12 @@ class CurlExchange {
     }
     curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, request_.follow_redirects ? 1L : 0L);
     curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, static_cast<long>(request_.max_redirects));
+    // A length announced past the bound fails before the body comes; OnBody
+    // stops a body that grows past it without announcing.
+    if (request_.max_body_bytes > 0) {
+      curl_easy_setopt(curl_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request_.max_body_bytes));
+    }
+    if (request_.total_ms > 0) curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(request_.total_ms));
   }
 
   void ConfigureConnection() {
@@ -173,6 +188,11 @@ class CurlExchange {
 
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<CurlExchange*>(user);
+    const std::int64_t limit = self->request_.max_body_bytes;
+    if (limit > 0 && static_cast<std::int64_t>(self->response_.body.size() + size * count) > limit) {
+      self->too_large_ = true;
+      return 0;
+    }
     try {
       self->response_.body.insert(self->response_.body.end(), data, data + size * count);
     } catch (const std::bad_alloc&) {
@@ -213,6 +233,8 @@ class CurlExchange {
   char curl_error_[CURL_ERROR_SIZE] = {};
   bool headers_ended_ = false;
   bool out_of_memory_ = false;
+  bool too_large_ = false;
+  std::int64_t took_ms_ = 0;
 };
 
 }  // namespace

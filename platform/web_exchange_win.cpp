@@ -18,6 +18,7 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -33,6 +34,8 @@ namespace platform {
 namespace {
 
 constexpr char kCanceled[] = "The operation was canceled";
+
+using Clock = std::chrono::steady_clock;
 
 // WinHTTP widens header bytes one to one (ISO 8859-1); this undoes it.
 std::string Bytes(std::wstring_view widened) {
@@ -101,13 +104,18 @@ std::optional<UrlParts> CrackUrl(const std::string& wire_url) {
 // One request and its response; RunWebExchange strings hops together.
 class WinHttpExchange {
  public:
-  WinHttpExchange(const WebExchangeRequest& request, WebExchangeResponse& response, const std::atomic<bool>& cancel)
-      : request_(request), response_(response), cancel_(cancel) {}
+  // `deadline`: when the whole exchange must have ended (Clock::time_point::max()
+  // for never).
+  WinHttpExchange(const WebExchangeRequest& request, WebExchangeResponse& response, const std::atomic<bool>& cancel,
+                  Clock::time_point deadline)
+      : request_(request), response_(response), cancel_(cancel), deadline_(deadline) {}
 
   void Run() {
     if (!request_.client_certificate.empty()) return Fail("Client certificates from PEM files are not supported on Windows");
     std::thread watcher;
-    if (request_.cancellable) watcher = std::thread([this] { CloseWhenCanceled(); });
+    if (request_.cancellable || deadline_ != Clock::time_point::max()) {
+      watcher = std::thread([this] { CloseWhenCanceledOrLate(); });
+    }
     const bool done = Exchange();
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -115,7 +123,7 @@ class WinHttpExchange {
     }
     changed_.notify_all();
     if (watcher.joinable()) watcher.join();
-    if (!done) Fail(cancel_ ? kCanceled : error_);
+    if (!done) Fail(cancel_ ? kCanceled : late_ ? kTotalTimeExceeded : error_);
   }
 
  private:
@@ -130,9 +138,12 @@ class WinHttpExchange {
   }
 
   // Closing the request handle makes the call blocked on it return.
-  void CloseWhenCanceled() {
+  void CloseWhenCanceledOrLate() {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!finished_ && !cancel_) changed_.wait_for(lock, std::chrono::milliseconds(20));
+    while (!finished_ && !cancel_ && !late_) {
+      changed_.wait_for(lock, std::chrono::milliseconds(20));
+      late_ = Clock::now() >= deadline_;
+    }
     if (!finished_ && request_handle_.handle) {
       WinHttpCloseHandle(request_handle_.handle);
       request_handle_.handle = nullptr;
@@ -280,11 +291,15 @@ class WinHttpExchange {
 
   bool ReadBody() {
     std::vector<std::uint8_t>& body = response_.body;
+    const std::int64_t limit = request_.max_body_bytes;
+    const std::optional<DWORD> announced = AnnouncedLength();
+    if (limit > 0 && announced && *announced > limit) return Failed(BodyTooLargeMessage(limit));
     for (;;) {
       DWORD available = 0;
       if (!WinHttpQueryDataAvailable(Request(), &available)) return Failed();
       if (available == 0) break;
       const size_t at = body.size();
+      if (limit > 0 && static_cast<std::int64_t>(at + available) > limit) return Failed(BodyTooLargeMessage(limit));
       try {
         body.resize(at + available);
       } catch (const std::bad_alloc&) {
@@ -298,12 +313,19 @@ class WinHttpExchange {
     return BodyComplete();
   }
 
+  std::optional<DWORD> AnnouncedLength() {
+    DWORD length = 0, size = sizeof length;
+    if (!WinHttpQueryHeaders(Request(), WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &length, &size, WINHTTP_NO_HEADER_INDEX)) {
+      return std::nullopt;
+    }
+    return length;
+  }
+
   // A connection closed mid-body ends the data early without an error.
   bool BodyComplete() {
-    DWORD expected = 0, size = sizeof expected;
-    if (WinHttpQueryHeaders(Request(), WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                            &expected, &size, WINHTTP_NO_HEADER_INDEX) &&
-        request_.method != "HEAD" && response_.body.size() < expected) {
+    const std::optional<DWORD> expected = AnnouncedLength();
+    if (expected && request_.method != "HEAD" && response_.body.size() < *expected) {
       return Failed("The connection closed before the whole body arrived");
     }
     return true;
@@ -312,11 +334,13 @@ class WinHttpExchange {
   const WebExchangeRequest& request_;
   WebExchangeResponse& response_;
   const std::atomic<bool>& cancel_;
+  const Clock::time_point deadline_;
   InternetHandle session_, connection_, request_handle_;
   std::string error_;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool finished_ = false;
+  bool late_ = false;  // the deadline passed before the exchange ended
 };
 
 bool IsRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
@@ -365,9 +389,11 @@ void Redirect(WebExchangeRequest& hop, int status, const std::string& url) {
 void RunWebExchange(const WebExchangeRequest& request, WebExchangeResponse& response,
                     const std::atomic<bool>& cancel) {
   WebExchangeRequest hop = request;
+  const Clock::time_point deadline =
+      request.total_ms > 0 ? Clock::now() + std::chrono::milliseconds(request.total_ms) : Clock::time_point::max();
   for (int redirects = 0;; ++redirects) {
     response = WebExchangeResponse();
-    WinHttpExchange(hop, response, cancel).Run();
+    WinHttpExchange(hop, response, cancel, deadline).Run();
     if (!response.error.empty() || !request.follow_redirects || !IsRedirect(response.status)) return;
     const std::optional<std::string_view> location = FindHeader(response.header_lines, "Location");
     if (!location || location->empty()) return;

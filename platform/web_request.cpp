@@ -69,6 +69,10 @@ bool NamesGbkCharset(std::string_view content_type) {
 
 }  // namespace
 
+std::string BodyTooLargeMessage(std::int64_t max_body_bytes) {
+  return "The response is larger than the limit of " + std::to_string(max_body_bytes) + " bytes";
+}
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -344,6 +348,14 @@ bool WebRequest::SetTimeouts(int resolve, int connect, int send, int receive) {
   d.request.connect_ms = connect;
   d.request.send_ms = send;
   d.request.receive_ms = receive;
+  return d.Succeed();
+}
+
+bool WebRequest::SetResponseLimits(std::int64_t max_body_bytes, int total_ms) {
+  Impl& d = *impl_;
+  if (max_body_bytes < 0 || total_ms < 0) return d.Fail("A response limit cannot be negative");
+  d.request.max_body_bytes = max_body_bytes;
+  d.request.total_ms = total_ms;
   return d.Succeed();
 }
 

@@ -23,7 +23,8 @@
 //  - Nothing throws. Every call leaves LastError: "" after success, a
 //    description after failure. A request that fails (refused connection,
 //    name not resolved, timeout, certificate error, connection closed
-//    mid-body, too many redirects, body too large for memory) leaves Status 0,
+//    mid-body, too many redirects, body too large for memory or past its
+//    limit, the whole exchange too slow) leaves Status 0,
 //    an empty body and no headers.
 //  - Certificates are verified unless option 4 says otherwise.
 //  - An object belongs to one thread. With async true, Send returns at once
@@ -120,6 +121,12 @@ class WebRequest {
   // over WinHTTP. Defaults: resolve none, connect 60000, send 30000, receive
   // 30000.
   bool SetTimeouts(int resolve, int connect, int send, int receive);
+  // Bounds on a response, for peers that are not trusted; 0 means none (the
+  // default). A body announced or grown past `max_body_bytes` fails the
+  // request ("The response is larger than the limit of N bytes"), before
+  // more than that is held; an exchange that has not ended `total_ms` after
+  // Send, redirects included, fails as a timeout. Survive Open.
+  bool SetResponseLimits(std::int64_t max_body_bytes, int total_ms);
   // `server` is host:port; `bypass` a list of hosts reached directly.
   bool SetProxy(int setting, std::string_view server, std::string_view bypass);
   // Basic credentials for the server or the proxy, sent with every request.

@@ -24,15 +24,15 @@ int ProgressPosition(std::int64_t received, std::int64_t total) {
 }
 
 bool DownloadToFile(toolkit::Toolkit& toolkit, const std::string& url, const std::string& path,
-                    toolkit::ControlId bar, bool show_progress) {
+                    toolkit::ControlId bar, bool show_progress, std::int64_t max_bytes) {
   download_state = kRunning;
-  std::thread([&toolkit, url, path, bar, show_progress] {
+  std::thread([&toolkit, url, path, bar, show_progress, max_bytes] {
     if (show_progress) {
       toolkit.SetProgressRange(bar, 0, 1000);
       toolkit.SetProgressPosition(bar, 0);
     }
     int shown = 0;
-    const int result = platform::DownloadUrlToFile(url, path, [&](std::int64_t received, std::int64_t total) {
+    const int result = platform::DownloadUrlToFile(url, path, max_bytes, [&](std::int64_t received, std::int64_t total) {
       const int position = ProgressPosition(received, total);
       if (!show_progress || position == shown) return;
       shown = position;

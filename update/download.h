@@ -5,7 +5,9 @@
 // `show_progress` is set it first sets the bar's range to 0..1000 and its
 // position to 0, and moves the bar as data arrives (ProgressPosition). It
 // gives true when the whole body arrived (the download facility's code 0);
-// on any failure the file is gone and the result is false.
+// on any failure the file is gone and the result is false. A body announced
+// or grown past `max_bytes` is a failure, stopped there: what the server
+// sends is not trusted.
 //
 // One download at a time per process. Any thread but the user-interface
 // thread, which must stay free to show the progress.
@@ -18,8 +20,11 @@
 
 namespace update {
 
+// The bound of a program's download: the tool is a few MB.
+inline constexpr std::int64_t kMaxProgramBytes = std::int64_t{64} << 20;
+
 bool DownloadToFile(toolkit::Toolkit& toolkit, const std::string& url, const std::string& path,
-                    toolkit::ControlId bar, bool show_progress);
+                    toolkit::ControlId bar, bool show_progress, std::int64_t max_bytes = kMaxProgramBytes);
 
 // Thousandths of `total` that `received` makes, truncated; 0 when the total
 // is not known (0).

@@ -5,6 +5,7 @@
 
 #include "platform/executable.h"
 #include "platform/file_operations.h"
+#include "platform/process.h"
 #include "update/date_time_format.h"
 
 namespace update {
@@ -40,7 +41,18 @@ std::string TemporaryFileName(const std::string& folder) {
   }
 }
 
+std::unique_lock<std::mutex> HoldSwapLock() {
+  static std::mutex swap;
+  return std::unique_lock<std::mutex>(swap);
+}
+
+void EndProcessAfterSwap(int code) {
+  const std::unique_lock<std::mutex> swap = HoldSwapLock();
+  platform::EndProcess(code);
+}
+
 bool SwapInProgram(const std::string& download, const std::string& program, const platform::LocalDateTime& now) {
+  const std::unique_lock<std::mutex> swap = HoldSwapLock();
   const std::string backup = MoveAside(program, now);
   if (backup.empty()) {
     platform::RemoveFile(download);

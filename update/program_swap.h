@@ -12,9 +12,15 @@
 // starts it. A program stays runnable under its own name whatever fails: if
 // the old one cannot be moved aside nothing is replaced; if the new one
 // cannot be put in place or started, the old one is put back. On failure
-// the download is removed and the result is false. Any thread.
+// the download is removed and the result is false. Any thread. It holds the
+// process's swap lock while it works, so that the process cannot end between
+// moving the old program aside and putting a program back in its place.
+//
+// EndProcessAfterSwap ends the process with `code` once a swap under way on
+// another thread has finished or been rolled back; no swap starts after it.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "platform/clock.h"
@@ -24,5 +30,10 @@ namespace update {
 std::string TemporaryFileName(const std::string& folder);
 
 bool SwapInProgram(const std::string& download, const std::string& program, const platform::LocalDateTime& now);
+
+[[noreturn]] void EndProcessAfterSwap(int code);
+
+// The swap lock itself, for a caller that must not be cut off either.
+std::unique_lock<std::mutex> HoldSwapLock();
 
 }  // namespace update

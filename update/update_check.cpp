@@ -40,7 +40,8 @@ bool OfferUpdate(toolkit::Toolkit& toolkit, toolkit::WindowId owner) {
   UpdateOffer& offer = PendingUpdate();
   offer.downloadUrl = config.GetText(ConfigKey(".down"));
   offer.updateLog = config.GetText(ConfigKey(".upmsg"));
-  offer.sha256 = config.GetText(ConfigKey(".sha256"));
+  offer.version = remote;
+  offer.signature = config.GetText(ConfigKey(".sig"));
   toolkit.RunModalWindow(update_window::kWindow, owner);
   return true;
 }

@@ -11,8 +11,8 @@
 // ending the process, gives true when it has offered an update.
 //
 // PendingUpdate() holds what the update window needs (the download address,
-// the update log, the expected digest); written only here, read by the
-// update window, released at process exit.
+// the update log, the offered version and its signature); written only here,
+// read by the update window, released at process exit.
 #pragma once
 
 #include "app/text/text.h"
@@ -23,9 +23,11 @@ namespace update {
 struct UpdateOffer {
   text::Text downloadUrl;
   text::Text updateLog;
-  // When not empty, the download's SHA-256 in 64 hex digits; a download
-  // without that digest (or against a text that is no such digest) fails.
-  text::Text sha256;
+  // The version the service offers (".ver") and its release signature
+  // (".sig", release_signature.h): the download is installed only when the
+  // signature binds it to this version and to our application key.
+  double version = 0;
+  text::Text signature;
 };
 
 UpdateOffer& PendingUpdate();

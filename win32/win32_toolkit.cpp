@@ -222,8 +222,9 @@ HWND Win32Toolkit::MakeControl(ControlId control, HWND top, RECT place) {
       style |= BS_GROUPBOX;
       break;
     case ControlKind::kLabel:
+      // Labels show texts from the service too: plain text, "&" included.
       type = L"STATIC";
-      style |= SS_LEFT | SS_CENTERIMAGE | SS_NOTIFY;
+      style |= SS_LEFT | SS_CENTERIMAGE | SS_NOTIFY | SS_NOPREFIX;
       break;
     case ControlKind::kButton:
       type = L"BUTTON";
@@ -254,7 +255,7 @@ HWND Win32Toolkit::MakeControl(ControlId control, HWND top, RECT place) {
       if ((Of(control).browser = WebBrowser::Create(top, place))) return Of(control).browser->Handle();
       // Without the browser control, a link that opens the page in the browser.
       type = L"STATIC";
-      style |= SS_CENTER | SS_NOTIFY | WS_BORDER;
+      style |= SS_CENTER | SS_NOTIFY | SS_NOPREFIX | WS_BORDER;
       break;
     case ControlKind::kProgressBar:
       type = PROGRESS_CLASSW;
@@ -546,7 +547,7 @@ void Win32Toolkit::SetClipboardText(std::string_view text) {
   RunOnUiThread([this, text] { win32::SetClipboardText(dispatcher_, text); });
 }
 
-void Win32Toolkit::OpenUrl(std::string_view text) {
+void Win32Toolkit::OpenWebAddress(std::string_view text) {
   const std::wstring address = ToWide(text);
   RunOnUiThread([&address] { ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL); });
 }
@@ -564,8 +565,8 @@ bool Win32Toolkit::RegisterFileDrop(ControlId drop_object, ControlId edit_box) {
   return true;
 }
 
-void Win32Toolkit::SetBrowserAddress(ControlId web_view, std::string_view address) {
-  InMemoryToolkit::SetBrowserAddress(web_view, address);
+void Win32Toolkit::ShowWebPage(ControlId web_view, std::string_view address) {
+  InMemoryToolkit::ShowWebPage(web_view, address);
   const std::string page(address);
   RunOnUiThread([this, web_view, &page] {
     if (WebBrowser* browser = Of(web_view).browser.get()) {

@@ -65,15 +65,17 @@ class Win32Toolkit : public toolkit::InMemoryToolkit, private toolkit::ModelView
   void SelectPage(toolkit::ControlId tab_control, int page);
 
   void SetClipboardText(std::string_view text) override;
-  void OpenUrl(std::string_view text) override;
   int ShowMessageBox(std::string_view text, std::string_view caption) override;
   bool RegisterFileDrop(toolkit::ControlId drop_object, toolkit::ControlId edit_box) override;
-  void SetBrowserAddress(toolkit::ControlId web_view, std::string_view address) override;
   void SetProgressRange(toolkit::ControlId bar, int minimum, int maximum) override;
   void SetProgressPosition(toolkit::ControlId bar, int position) override;
   void RunMainWindow(toolkit::WindowId window) override;
   void RunModalWindow(toolkit::WindowId window, toolkit::WindowId owner) override;
   void CloseWindow(toolkit::WindowId window) override;
+
+ protected:
+  void OpenWebAddress(std::string_view address) override;
+  void ShowWebPage(toolkit::ControlId web_view, std::string_view address) override;
 
  private:
   struct Control;

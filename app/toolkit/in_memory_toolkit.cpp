@@ -127,9 +127,9 @@ void InMemoryToolkit::SetClipboardText(std::string_view text) {
   clipboard_ = text;
 }
 
-void InMemoryToolkit::OpenUrl(std::string_view text) {
+void InMemoryToolkit::OpenWebAddress(std::string_view address) {
   std::lock_guard lock(mutex_);
-  opened_urls_.emplace_back(text);
+  opened_urls_.emplace_back(address);
 }
 
 int InMemoryToolkit::ShowMessageBox(std::string_view text, std::string_view caption) {
@@ -186,7 +186,7 @@ void InMemoryToolkit::SetProgressPosition(ControlId bar, int position) {
   progress.positions.push_back(position);
 }
 
-void InMemoryToolkit::SetBrowserAddress(ControlId web_view, std::string_view address) {
+void InMemoryToolkit::ShowWebPage(ControlId web_view, std::string_view address) {
   std::lock_guard lock(mutex_);
   RecordOf(browser_addresses_, web_view) = address;
 }

@@ -83,17 +83,17 @@ class InMemoryToolkit : public Toolkit {
   void AppendEditText(ControlId control, std::string_view text) override;
   TaggedControl FindControlByTag(WindowId window, int tag) override { return Model(window).FindByTag(tag); }
   void SetClipboardText(std::string_view text) override;
-  void OpenUrl(std::string_view text) override;
   int ShowMessageBox(std::string_view text, std::string_view caption) override;
   void StartWorkerThread(std::function<void()> routine) override;
   bool RegisterFileDrop(ControlId drop_object, ControlId edit_box) override;
-  void SetBrowserAddress(ControlId web_view, std::string_view address) override;
   void SetProgressRange(ControlId bar, int minimum, int maximum) override;
   void SetProgressPosition(ControlId bar, int position) override;
   void RunMainWindow(WindowId window) override;
   void RunModalWindow(WindowId window, WindowId owner) override;
 
  protected:
+  void OpenWebAddress(std::string_view address) override;
+  void ShowWebPage(ControlId web_view, std::string_view address) override;
   ControlModel& ModelOf(ControlId control) { return Model(control.window); }
   size_t WindowCount() const { return models_.size(); }
   // Calls `visit` with every control of every window, in table order.

@@ -27,6 +27,7 @@
 #include "app/text/text.h"
 #include "app/toolkit/control_spec.h"
 #include "app/toolkit/shared_text.h"
+#include "app/toolkit/web_address.h"
 
 namespace toolkit {
 
@@ -88,8 +89,12 @@ class Toolkit {
   virtual TaggedControl FindControlByTag(WindowId window, int tag) = 0;
   // Replaces the clipboard content by the text; the result is not reported.
   virtual void SetClipboardText(std::string_view text) = 0;
-  // Hands the text to the system shell to open.
-  virtual void OpenUrl(std::string_view text) = 0;
+  // Hands a web address to the system's browser. Only a web address
+  // (IsWebAddress) leaves the tool; anything else is ignored without a
+  // word, as a browser that fails to start would be.
+  void OpenUrl(std::string_view text) {
+    if (IsWebAddress(text)) OpenWebAddress(text);
+  }
   // A modal message box owned by MainWindow; gives the button pressed.
   virtual int ShowMessageBox(std::string_view text, std::string_view caption) = 0;
   // Runs the routine on a new detached thread; nobody waits for it.
@@ -97,12 +102,21 @@ class Toolkit {
   // Makes `edit_box` accept dropped files and report each drop as the
   // got-file event of `drop_object`. Returns whether it worked.
   virtual bool RegisterFileDrop(ControlId drop_object, ControlId edit_box) = 0;
-  // Navigates a web view.
-  virtual void SetBrowserAddress(ControlId web_view, std::string_view address) = 0;
+  // Navigates a web view to a web address (IsWebAddress); anything else
+  // leaves it with no address, showing nothing.
+  void SetBrowserAddress(ControlId web_view, std::string_view address) {
+    ShowWebPage(web_view, IsWebAddress(address) ? address : std::string_view());
+  }
   // A progress bar's range and position; the position is kept inside the
   // range when shown.
   virtual void SetProgressRange(ControlId bar, int minimum, int maximum) = 0;
   virtual void SetProgressPosition(ControlId bar, int position) = 0;
+
+ protected:
+  // The front ends' halves of OpenUrl and SetBrowserAddress, given only web
+  // addresses (and "" for a web view's none).
+  virtual void OpenWebAddress(std::string_view address) = 0;
+  virtual void ShowWebPage(ControlId web_view, std::string_view address) = 0;
 };
 
 }  // namespace toolkit

@@ -47,12 +47,26 @@ TEST(FetchRemoteConfig, FailuresLeaveEveryKeyAtItsDefault) {
       {"an HTML error page", {Response(500, "Internal Server Error", {}, "<html>oops</html>")}},
       {"an error reply", {Response(403, "Forbidden", {}, R"({"error":"unauthorized"})")}},
       {"a connection closed without an answer", {""}},
+      // What a hostile or broken service might send: bounded in bytes, time
+      // and nesting, each read as no configuration at all.
+      {"an endless body", {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"params\":", 0, 1, 0, std::string(65536, '[')}},
+      {"a valid configuration past the size limit",
+       {Response(200, "OK", {}, R"({"params":{"qxtxt":{"ver":2}},"pad":")" + std::string(300 << 10, 'x') + R"("})")}},
+      {"a body that trickles in", {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"params\":", 0, 1, 200, " "}},
+      {"nesting past the depth limit",
+       {Response(200, "OK", {}, R"({"params":{"qxtxt":{"ver":2,"x":)" + std::string(200, '[') + std::string(200, ']') + "}}}")}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto config = FetchFrom(c.reply);
     ExpectDefaults(*config);
   }
+}
+
+TEST(FetchRemoteConfig, NestingWithinTheLimitIsRead) {
+  const std::string deep = std::string(100, '[') + std::string(100, ']');
+  auto config = FetchFrom({Response(200, "OK", {}, R"({"params":{"qxtxt":{"ver":2,"x":)" + deep + "}}}")});
+  EXPECT_EQ(config->GetNumber("params.qxtxt.ver"), 2);
 }
 
 TEST(FetchRemoteConfig, NoServerLeavesEveryKeyAtItsDefault) {

@@ -10,6 +10,7 @@
 #include "platform/code_page.h"
 #include "tests/batch/run_program.h"
 #include "tests/cloud/cloud_service.h"
+#include "tests/http/test_server.h"
 
 namespace {
 
@@ -106,6 +107,91 @@ TEST(CloudProgram, ConfigAndTheServiceRefusing) {
   run = batch_test::RunProgram({QXTXT_CLOUD_PROGRAM, "--server", "http://127.0.0.1:1", "fetch", "Score", "x"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.error, "qxtxt-cloud: no reply from the service at http://127.0.0.1:1\n");
+}
+
+// What the service's configuration holds, parsed (its texts stay UTF-8).
+json::JsonDocument ServiceConfig() {
+  ProgramRun run = Cloud({"--master-key", MasterKey(), "get-config"});
+  json::JsonDocument config;
+  config.ParseLooseKeys(run.output);
+  return config;
+}
+
+std::string Signed(const char* name) { return std::string(QXTXT_SIGNATURES) + "/" + name; }
+
+// A release published as an operator publishes it, by the program built with
+// the tests' release key, which checks the signature before it sends it.
+TEST(CloudProgram, AReleaseIsPublishedBesideTheOtherParameters) {
+  RequireService();
+  SetServiceConfig(R"({"qxtxt":{"ver":1,"adtxt":"点击这里","sha256":"old"},"other":{"ver":9,"down":"x"}})");
+  ProgramRun run = batch_test::RunProgram({QXTXT_CLOUD_TEST_KEY_PROGRAM, "--server", kServiceUrl, "--master-key",
+                                           MasterKey(), "publish", "qxtxt", "2", QXTXT_RELEASE_PROGRAM,
+                                           Signed("v2.sig.der"), "1. 更快"});
+  ASSERT_EQ(run.exit_code, 0) << run.error;
+  EXPECT_EQ(run.error, "") << "the signature was checked, so there is no note";
+  const std::string url = run.output.substr(run.output.find("http://"));
+  json::JsonDocument config = ServiceConfig();
+  EXPECT_EQ(config.GetIntegerAt(std::string_view("params.qxtxt.ver")), 2);
+  EXPECT_EQ(config.KindAt(std::string_view("params.qxtxt.dweb")), json::JsonKind::Bool);
+  EXPECT_FALSE(config.GetBoolAt(std::string_view("params.qxtxt.dweb")));
+  EXPECT_EQ(config.GetStringAt(std::string_view("params.qxtxt.down")) + "\n", url);
+  EXPECT_EQ(config.GetStringAt(std::string_view("params.qxtxt.upmsg")), "1. 更快");
+  EXPECT_EQ(config.GetStringAt(std::string_view("params.qxtxt.sig")), FileContent(Signed("v2.sig")));
+  EXPECT_EQ(config.GetStringAt(std::string_view("params.qxtxt.adtxt")), "点击这里");
+  EXPECT_EQ(config.GetIntegerAt(std::string_view("params.other.ver")), 9);
+  EXPECT_EQ(config.GetStringAt(std::string_view("params.other.down")), "x");
+  run = Cloud({"download", url.substr(0, url.size() - 1)});
+  EXPECT_EQ(run.output, FileContent(QXTXT_RELEASE_PROGRAM));
+
+  run = batch_test::RunProgram({QXTXT_CLOUD_PROGRAM, "release-statement", "qxtxt", "2", QXTXT_RELEASE_PROGRAM});
+  EXPECT_EQ(run.exit_code, 0) << run.error;
+  EXPECT_EQ(run.output, FileContent(Signed("v2.sig.statement"))) << "the statement the tests' openssl signed";
+  ResetServiceConfig();
+}
+
+TEST(CloudProgram, AReleaseThatWouldBeRefusedIsNotPublished) {
+  RequireService();
+  ResetServiceConfig();
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    int exit_code;
+  } cases[] = {
+      {"signed by another key", {"qxtxt", "2", QXTXT_RELEASE_PROGRAM, Signed("stranger.sig.der")}, 1},
+      {"signed for another version", {"qxtxt", "2", QXTXT_RELEASE_PROGRAM, Signed("v1.5.sig.der")}, 1},
+      {"signed for another application", {"qxtxt", "2", QXTXT_RELEASE_PROGRAM, Signed("other-app.sig.der")}, 1},
+      {"a signature file that is no signature", {"qxtxt", "2", QXTXT_RELEASE_PROGRAM, QXTXT_RELEASE_PROGRAM}, 1},
+      {"no program", {"qxtxt", "2", "/no/such/program", Signed("v2.sig.der")}, 1},
+      {"a version that is no number", {"qxtxt", "two", QXTXT_RELEASE_PROGRAM, Signed("v2.sig.der")}, 2},
+      {"a version of no value", {"qxtxt", "0", QXTXT_RELEASE_PROGRAM, Signed("v2.sig.der")}, 2},
+      {"a version the service cannot keep", {"qxtxt", "2.00000000000001", QXTXT_RELEASE_PROGRAM, Signed("v2.sig.der")}, 2},
+  };
+  ForgetReceivedRequests();
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {QXTXT_CLOUD_TEST_KEY_PROGRAM, "--server", kServiceUrl, "--master-key", MasterKey(),
+                                     "publish"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = batch_test::RunProgram(argv);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.what << ": " << run.error;
+    EXPECT_EQ(run.output, "") << c.what;
+  }
+  EXPECT_TRUE(ReceivedRequests().empty()) << "nothing is sent for a release that would be refused";
+}
+
+// The program carries the master key: it checks the certificate of an
+// https:// service unless told not to.
+TEST(CloudProgram, CertificatesAreCheckedUnlessInsecure) {
+  if (!http_test::TlsAvailable()) GTEST_SKIP() << "no TLS test server in this build";
+  http_test::TestServer service(
+      [](const auto&) { return http_test::Reply{http_test::Response(200, "OK", {}, R"({"params":{}})")}; },
+      http_test::Transport::kTls);
+  ProgramRun run = batch_test::RunProgram({QXTXT_CLOUD_PROGRAM, "--server", service.Url(""), "get-config"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output, "");
+  run = batch_test::RunProgram({QXTXT_CLOUD_PROGRAM, "--insecure", "--server", service.Url(""), "get-config"});
+  EXPECT_EQ(run.exit_code, 0) << run.error;
+  EXPECT_EQ(run.output, "{\"params\":{}}\n");
+  EXPECT_EQ(service.Requests().size(), 1u) << "the first request never got past the handshake";
 }
 
 TEST(CloudProgram, AWrongCommandLineSendsNothing) {

@@ -84,6 +84,18 @@ class MainWindowGuiTest : public QObject {
     QVERIFY(Get<QLabel>(透明标签10)->styleSheet().contains("underline"));
   }
 
+  // Texts from the service are shown as they are: no markup, no mnemonic.
+  void linkTextsAreShownAsTheyAre() {
+    const QString text = QStringLiteral("点击<b>这里</b> & <img src=x>看看");
+    tk_->WriteControlText(透明标签10, gui::FromQString(text));
+    tk_->SyncAll();
+    auto* label = Get<QLabel>(透明标签10);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(label->text(), text);
+    // Drawn with its tags: as wide as the whole text, which markup would not be.
+    QVERIFY(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(text));
+  }
+
   void typingAndProcessing() {
     gui::TextBoxView* input = Edit(编辑框_提取_输入);
     input->setFocus();

@@ -156,7 +156,8 @@ class Connection {
 #endif
     return recv(fd_, buffer, static_cast<int>(size), 0);
   }
-  void Write(std::string_view data) {
+  // False when the peer has gone.
+  bool Write(std::string_view data) {
     while (!data.empty()) {
 #if QXTXT_TEST_TLS
       long n = ssl_ ? SSL_write(ssl_, data.data(), static_cast<int>(data.size()))
@@ -164,9 +165,10 @@ class Connection {
 #else
       long n = send(fd_, data.data(), static_cast<int>(data.size()), kSendFlags);
 #endif
-      if (n <= 0) return;
+      if (n <= 0) return false;
       data.remove_prefix(static_cast<size_t>(n));
     }
+    return true;
   }
 
  private:
@@ -300,12 +302,16 @@ void TestServer::ServeConnection(std::intptr_t fd) {
   }
   Reply reply = handler_(request);
   Pause(reply.delay_ms);
-  if (reply.pieces <= 1) return connection.Write(reply.raw);
-  const size_t piece = (reply.raw.size() + reply.pieces - 1) / reply.pieces;
-  for (size_t from = 0; from < reply.raw.size() && !stop_; from += piece) {
-    connection.Write(reply.raw.substr(from, piece));
-    Pause(reply.pause_ms);
+  if (reply.pieces <= 1) {
+    connection.Write(reply.raw);
+  } else {
+    const size_t piece = (reply.raw.size() + reply.pieces - 1) / reply.pieces;
+    for (size_t from = 0; from < reply.raw.size() && !stop_; from += piece) {
+      connection.Write(reply.raw.substr(from, piece));
+      Pause(reply.pause_ms);
+    }
   }
+  while (!reply.more.empty() && !stop_ && connection.Write(reply.more)) Pause(reply.pause_ms);
 }
 
 void TestServer::Pause(int ms) {

@@ -42,6 +42,10 @@ struct Reply {
   int delay_ms = 0;  // waited before writing
   int pieces = 1;    // more: written in that many pieces, with a pause after each
   int pause_ms = 0;
+  // Then, when set, `more` written again and again (a pause of pause_ms
+  // after each) until the client stops reading or the server stops: an
+  // endless body or a slow trickle.
+  std::string more = {};
 };
 
 using Headers = std::vector<std::pair<std::string, std::string>>;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/web_exchange.h"
 #include "tests/http/test_server.h"
 
 namespace platform {
@@ -139,6 +140,54 @@ TEST(WebRequest, AFailedExchangeLeavesStatusZeroAndNoBody) {
     EXPECT_TRUE(request.ResponseBody().empty()) << c.what;
     EXPECT_EQ(request.AllResponseHeaders(), "") << c.what;
   }
+}
+
+// A peer that is not trusted cannot make the request hold more than its
+// limit, nor wait past its whole-exchange time, however it sends.
+TEST(WebRequest, ResponseLimitsStopWhatThePeerSends) {
+  constexpr std::int64_t kLimit = 4096;
+  const std::string endless(16384, 'x');
+  struct LimitCase {
+    const char* what;
+    Reply reply;
+    std::string error;
+  };
+  const std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+  const LimitCase cases[] = {
+      {"a length announced past the limit", {head + "Content-Length: 100000000\r\n\r\n", 0, 1, 0, endless},
+       BodyTooLargeMessage(kLimit)},
+      {"an endless body without a length", {head + "\r\n", 0, 1, 0, endless}, BodyTooLargeMessage(kLimit)},
+      {"endless chunks", {head + "Transfer-Encoding: chunked\r\n\r\n", 0, 1, 0, "4000\r\n" + endless + "\r\n"},
+       BodyTooLargeMessage(kLimit)},
+      {"a trickle that never ends", {head + "\r\n", 0, 1, 100, "x"}, kTotalTimeExceeded},
+      {"headers that never end", {"HTTP/1.1 200 OK\r\n", 0, 1, 100, "X-More: y\r\n"}, kTotalTimeExceeded},
+  };
+  for (const LimitCase& c : cases) {
+    TestServer server([&c](const http_test::RecordedRequest&) { return c.reply; });
+    WebRequest request;
+    ASSERT_TRUE(request.SetResponseLimits(kLimit, 1500));
+    ASSERT_TRUE(request.Open("GET", server.Url("/"), false));
+    EXPECT_FALSE(request.Send()) << c.what;
+    EXPECT_EQ(request.LastError(), c.error) << c.what;
+    EXPECT_EQ(request.Status(), 0) << c.what;
+    EXPECT_TRUE(request.ResponseBody().empty()) << c.what;
+  }
+}
+
+TEST(WebRequest, ABodyUpToItsLimitArrivesWhole) {
+  const std::string body(4096, 'b');
+  for (bool announced : {true, false}) {
+    TestServer server([&](const http_test::RecordedRequest&) {
+      return Reply{announced ? Response(200, "OK", {}, body) : "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body};
+    });
+    WebRequest request;
+    ASSERT_TRUE(request.SetResponseLimits(4096, 0));
+    ASSERT_TRUE(request.Open("GET", server.Url("/"), false));
+    EXPECT_TRUE(request.Send()) << request.LastError();
+    EXPECT_EQ(BodyText(request), body);
+  }
+  WebRequest request;
+  EXPECT_FALSE(request.SetResponseLimits(-1, 0));
 }
 
 TEST(WebRequest, RefusedConnectionAndBadUrlsFail) {

@@ -76,6 +76,53 @@ TEST(JsonReader, ReadsTextsAsBothReadersDo) {
   }
 }
 
+// Texts from outside are read with a depth limit: nesting costs memory many
+// times the text's size, and no reply of the service nests deeply.
+TEST(JsonReader, ADepthLimitRefusesOnlyDeeperNesting) {
+  struct DepthCase {
+    const char* text;
+    ReadResult result;
+  };
+  const DepthCase cases[] = {
+      {"[[[1]]]", kOk},
+      {"[[[[1]]]]", kTooDeep},
+      {R"({"a":{"b":{"c":1}}})", kOk},
+      {R"({"a":{"b":{"c":{}}}})", kTooDeep},
+      {R"({"a":[{"c":1}]})", kOk},
+      {R"({"a":[{"c":[]}]})", kTooDeep},
+      {R"(["[[[[[","{{{{"])", kOk},  // brackets inside strings do not nest
+      {"[[[1]]][[[2]]]", kOk},       // each top-level container starts again
+      {"[[[1]],[[2]],[[3]]]", kOk},
+  };
+  for (const DepthCase& c : cases) {
+    for (bool loose : {false, true}) {
+      JsonDocument document = JsonDocument::NewObject();
+      const std::u16string wide(c.text, c.text + std::char_traits<char>::length(c.text));
+      const ReadResult result = loose ? ParseTextLooseKeys(document.GetRootHandle(), wide, false, 3)
+                                      : ParseText(document.GetRootHandle(), wide, false, 3);
+      EXPECT_EQ(result, c.result) << c.text << (loose ? " (loose)" : "");
+      if (result != kOk) {
+        EXPECT_EQ(document.CountAt(""), 0) << c.text;
+      }
+    }
+  }
+}
+
+TEST(JsonReader, ADocumentsDepthLimitHoldsForEveryReaderAndTravelsWithCopies) {
+  JsonDocument limited;
+  limited.SetDepthLimit(2);
+  EXPECT_TRUE(limited.ResetAndParse(std::string_view(R"({"a":{"b":1}})"), true));
+  EXPECT_FALSE(limited.ResetAndParse(std::string_view(R"({"a":{"b":{}}})"), true));
+  EXPECT_FALSE(limited.ParseLooseKeys(R"({a:{b:[1]}})"));
+  EXPECT_FALSE(limited.Parse(u"[[[1]]]"));
+  JsonDocument copy = limited;
+  EXPECT_EQ(copy.DepthLimit(), 2);
+  copy.ResetAndParse(std::string_view("{}"), false);
+  EXPECT_FALSE(copy.MergeText("", R"({"a":{"b":{"c":1}}})", false, true));
+  EXPECT_TRUE(copy.MergeText("", R"({"a":{"b":1}})", false, true));
+  EXPECT_EQ(copy.ToText(""), R"({"a":{"b":1}})");
+}
+
 TEST(JsonReader, GivesEachValueItsKindAndLiteral) {
   JsonDocument document;
   ASSERT_TRUE(document.ResetAndParse(R"({"i":1,"r":-2.5e1,"f":1.50,"b":true,"n":null,"s":"x","w":tru,"e":,"m":-})",

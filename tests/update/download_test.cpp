@@ -32,8 +32,8 @@ class DownloadTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  bool Download(const std::string& url) {
-    return update::DownloadToFile(tk_, url, target(), update_window::进度条1, true);
+  bool Download(const std::string& url, std::int64_t max_bytes = update::kMaxProgramBytes) {
+    return update::DownloadToFile(tk_, url, target(), update_window::进度条1, true, max_bytes);
   }
   std::string target() const { return (folder_ / "new.tmp").string(); }
 
@@ -86,6 +86,42 @@ TEST_F(DownloadTest, FailuresLeaveNoFile) {
   EXPECT_FALSE(Download("")) << "an empty address";
   EXPECT_FALSE(Download("http://127.0.0.1:1/new")) << "nothing listening";
   EXPECT_FALSE(fs::exists(target()));
+}
+
+// A server cannot fill the disk: past its bound a download stops and fails,
+// whether the length was announced or not; a body of exactly the bound is
+// whole.
+TEST_F(DownloadTest, BoundedByItsLimit) {
+  constexpr std::int64_t kLimit = 100000;
+  const std::string endless(65536, 'x');
+  const std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+  struct Case {
+    const char* name;
+    http_test::Reply reply;
+  } cases[] = {
+      {"a length announced past the bound", {head + "Content-Length: 1000000000\r\n\r\n", 0, 1, 0, endless}},
+      {"an endless body", {head + "\r\n", 0, 1, 0, endless}},
+      {"one byte past the bound", {Response(200, "OK", {}, std::string(kLimit + 1, 'y'))}},
+  };
+  for (Case& c : cases) {
+    TestServer server([&](const auto&) { return c.reply; });
+    EXPECT_FALSE(Download(server.Url("/new"), kLimit)) << c.name;
+    EXPECT_FALSE(fs::exists(target())) << c.name;
+  }
+  TestServer exact([&](const auto&) { return http_test::Reply{Response(200, "OK", {}, std::string(kLimit, 'z'))}; });
+  EXPECT_TRUE(Download(exact.Url("/new"), kLimit));
+  EXPECT_EQ(fs::file_size(target()), static_cast<std::uintmax_t>(kLimit));
+}
+
+// A server that sends more than it announced is read up to what it
+// announced, as HTTP has it; whether that is the program is the signature's
+// to say.
+TEST_F(DownloadTest, ABodyLongerThanAnnouncedIsCutAtItsLength) {
+  TestServer server([&](const auto&) {
+    return http_test::Reply{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\n0123456789and more"};
+  });
+  ASSERT_TRUE(Download(server.Url("/new")));
+  EXPECT_EQ(ReadFile(target()), "0123456789");
 }
 
 }  // namespace

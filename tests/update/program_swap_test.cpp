@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +126,29 @@ TEST_F(ProgramSwapTest, NothingReplacedWhenTheProgramCannotBeMovedAside) {
   EXPECT_FALSE(Swap());
   EXPECT_EQ(ReadFile(program()), kOldProgram);
   EXPECT_FALSE(fs::exists(download()));
+}
+
+// Closing the update window ends the process, but never between moving the
+// program aside and putting a program back: an end asked for while a swap
+// holds the lock waits for the swap.
+TEST(EndProcessAfterSwap, WaitsForASwapUnderWay) {
+  const fs::path mark = fs::temp_directory_path() / ("qxtxt-swap-end-" + std::to_string(getpid()));
+  fs::remove(mark);
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> swapping{false};
+        std::thread swap([&] {
+          const std::unique_lock<std::mutex> lock = update::HoldSwapLock();
+          swapping = true;
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          std::ofstream(mark) << "swapped";
+        });
+        while (!swapping) std::this_thread::yield();
+        update::EndProcessAfterSwap(0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(fs::exists(mark)) << "the process ended in the middle of the swap";
+  fs::remove(mark);
 }
 
 TEST(TemporaryFileName, FreeHexNameInTheFolder) {

@@ -1,8 +1,11 @@
-// The self-update as a user meets it: a copy of the built tool in a folder of
-// its own, started on the test's X display (xvfb-run) against the real
-// service, which announces a newer version. The test answers the message box
-// like a person would and watches what happens to the folder.
+// The self-update as a user meets it: a copy of the built tool (with the
+// tests' release key) in a folder of its own, started on the test's X display
+// (xvfb-run) against the real service, which announces a newer version as
+// its operators publish it (qxtxt-cloud publish). The test answers the
+// message box like a person would and watches what happens to the folder.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,13 +63,25 @@ class SelfUpdate : public ::testing::Test {
 
   fs::path program() const { return folder_ / "qxtxt"; }
 
-  pid_t StartTool() {
+  // The tool at `path` (the folder's copy by default); with `read_only`, its
+  // folder cannot be written in, as for a program the system installed (a
+  // read-only view of the folder in a mount namespace of the tool's own, so
+  // that root, who may write anywhere, cannot either: exit status 125 when
+  // the system allows no such view).
+  pid_t StartTool(const fs::path& path = {}, bool read_only = false) {
+    const std::string tool = path.empty() ? program().string() : path.string();
+    const std::string tool_folder = fs::path(tool).parent_path().string();
     const pid_t child = fork();
     if (child == 0) {
       setenv("QT_QPA_PLATFORM", "xcb", 1);
       setenv("BROWSER", (folder_ / "browser").c_str(), 1);
       setenv("DEFAULT_BROWSER", (folder_ / "browser").c_str(), 1);
-      execl(program().c_str(), program().c_str(), nullptr);
+      if (read_only && (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                        mount(tool_folder.c_str(), tool_folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                        mount(nullptr, tool_folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)) {
+        _exit(125);
+      }
+      execl(tool.c_str(), tool.c_str(), nullptr);
       _exit(127);
     }
     return child;
@@ -107,9 +122,45 @@ class SelfUpdate : public ::testing::Test {
     });
   }
 
-  void Announce(const std::string& down, bool web) {
+  // The new version announced directly, signed with `signature` (a file of
+  // tests/update/signatures, "" for none).
+  void Announce(const std::string& down, bool web, const std::string& signature = "") {
+    const std::string sig = signature.empty() ? "" : R"(,"sig":")" + ReadFile(Signature(signature)) + R"(")";
     cloud_test::SetServiceConfig(R"({"qxtxt":{"ver":2,"dweb":)" + std::string(web ? "true" : "false") +
-                                 R"(,"down":")" + down + R"(","upmsg":"1. 合并更快\n2. 修正拖放"}})");
+                                 R"(,"down":")" + down + R"(","upmsg":"1. 合并更快\n2. 修正拖放")" + sig + "}}");
+  }
+
+  static fs::path Signature(const std::string& name) { return fs::path(QXTXT_SIGNATURES) / name; }
+
+  // `program` published as version `version` with the signature file made
+  // from `signature` (Base64, as tests/update/sign_release.cmake leaves it
+  // beside the DER file openssl wrote), as an operator publishes a release.
+  void Publish(const fs::path& program, const std::string& version, const std::string& signature) {
+    const std::string server = std::string("--server=") + cloud_test::kServiceUrl;
+    const std::string master_key = "--master-key=" + cloud_test::MasterKey();
+    const std::string der = Signature(signature + ".der").string();
+    const pid_t child = fork();
+    if (child == 0) {
+      execl(QXTXT_CLOUD_CLI_PATH, QXTXT_CLOUD_CLI_PATH, server.c_str(), master_key.c_str(), "publish", "qxtxt",
+            version.c_str(), program.c_str(), der.c_str(), "1. 合并更快", nullptr);
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "qxtxt-cloud publish failed";
+  }
+
+  // The tool refuses the release: it asks the browser for the download
+  // address, keeps its window until it is closed, and replaces nothing.
+  void ExpectRefused(pid_t tool) {
+    const unsigned long window = WaitForWindow(tool, "自动更新", 30);
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(WaitFor(folder_ / "opened", 20)) << "the browser was not asked to open the address";
+    EXPECT_EQ(WaitForWindow(tool, "自动更新", 1), window) << "the window stays until it is closed";
+    CloseWindow(window);
+    EXPECT_EQ(WaitForExit(tool, 30), 0);
+    EXPECT_EQ(ReadFile(program()), tool_bytes_);
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"browser", "opened", "qxtxt"}));
   }
 
   fs::path folder_;
@@ -117,9 +168,55 @@ class SelfUpdate : public ::testing::Test {
   std::string probe_bytes_;
 };
 
-TEST_F(SelfUpdate, NewVersionTakesTheProgramsPlaceAndStarts) {
+// The round trip: a release published by its operator replaces the program,
+// and the new program runs.
+TEST_F(SelfUpdate, PublishedReleaseTakesTheProgramsPlaceAndStarts) {
+  Publish(QXTXT_PROBE_PATH, "2", "probe-v2.sig");
+  const pid_t tool = StartTool();
+  AnswerAnnouncement(tool);
+  EXPECT_EQ(WaitForExit(tool, 60), 0);
+  EXPECT_TRUE(WaitFor(folder_ / "qxtxt.ran", 10)) << "the new program did not run";
+  EXPECT_EQ(ReadFile(program()), probe_bytes_);
+  EXPECT_EQ(ReadFile(folder_ / "qxtxt.bak"), tool_bytes_);
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"browser", "qxtxt", "qxtxt.bak", "qxtxt.ran"}));
+}
+
+// Whatever else the service offers is refused, each through the same window.
+TEST_F(SelfUpdate, ReleasesThatAreNotSignedForThisVersionAreRefused) {
+  const fs::path tampered = folder_ / ".." / ("qxtxt-tampered-" + std::to_string(getpid()));
+  std::string bytes = probe_bytes_;
+  bytes[bytes.size() / 2] ^= 1;
+  std::ofstream(tampered, std::ios::binary) << bytes;
+  const struct {
+    const char* what;
+    fs::path program;
+    const char* signature;
+  } cases[] = {
+      {"a tampered program", tampered, "probe-v2.sig"},
+      {"a key the program does not know", QXTXT_PROBE_PATH, "probe-stranger.sig"},
+      {"an old release offered again as new", QXTXT_PROBE_PATH, "probe-v1.5.sig"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(folder_ / "opened");
+    Publish(c.program, "2", c.signature);
+    const pid_t tool = StartTool();
+    AnswerAnnouncement(tool);
+    ExpectRefused(tool);
+  }
+  fs::remove(tampered);
+  SCOPED_TRACE("an unsigned release");
+  fs::remove(folder_ / "opened");
   TestServer download = ServeNewVersion();
   Announce(download.Url("/qxtxt-2"), false);
+  const pid_t tool = StartTool();
+  AnswerAnnouncement(tool);
+  ExpectRefused(tool);
+}
+
+TEST_F(SelfUpdate, NewVersionTakesTheProgramsPlaceAndStarts) {
+  TestServer download = ServeNewVersion();
+  Announce(download.Url("/qxtxt-2"), false, "probe-v2.sig");
   const pid_t tool = StartTool();
   AnswerAnnouncement(tool);
   ASSERT_NE(WaitForWindow(tool, "自动更新", 30), 0u) << "no update window";
@@ -137,7 +234,7 @@ TEST_F(SelfUpdate, NewVersionTakesTheProgramsPlaceAndStarts) {
 TEST_F(SelfUpdate, BackupThatCannotBeDeletedGivesATimeStampedName) {
   fs::create_directories(folder_ / "qxtxt.bak" / "kept");
   TestServer download = ServeNewVersion();
-  Announce(download.Url("/qxtxt-2"), false);
+  Announce(download.Url("/qxtxt-2"), false, "probe-v2.sig");
   const pid_t tool = StartTool();
   AnswerAnnouncement(tool);
   EXPECT_EQ(WaitForExit(tool, 60), 0);
@@ -149,6 +246,33 @@ TEST_F(SelfUpdate, BackupThatCannotBeDeletedGivesATimeStampedName) {
   }
   ASSERT_EQ(stamped.size(), 1u);
   EXPECT_EQ(ReadFile(folder_ / stamped[0]), tool_bytes_);
+}
+
+// A program installed by the system sits in a folder it cannot write in: it
+// does not try to swap itself, but sends the user to the download address.
+TEST_F(SelfUpdate, AProgramThatCannotReplaceItselfTakesTheBrowserPath) {
+  const fs::path installed = folder_ / "installed";
+  fs::create_directories(installed);
+  fs::copy_file(program(), installed / "qxtxt");
+  TestServer download = ServeNewVersion();
+  Announce(download.Url("/qxtxt-2"), false, "probe-v2.sig");
+  const pid_t tool = StartTool(installed / "qxtxt", /*read_only=*/true);
+  int status = 0;
+  if (waitpid(tool, &status, WNOHANG) == tool && WIFEXITED(status) && WEXITSTATUS(status) == 125) {
+    GTEST_SKIP() << "no read-only view of a folder here";
+  }
+  AnswerAnnouncement(tool);
+  const unsigned long window = WaitForWindow(tool, "自动更新", 30);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(WaitFor(folder_ / "opened", 20)) << "the browser was not asked to open the address";
+  EXPECT_EQ(ReadFile(folder_ / "opened"), download.Url("/qxtxt-2") + "\n");
+  EXPECT_TRUE(download.Requests().empty()) << "nothing is downloaded that could not be put in place";
+  CloseWindow(window);
+  EXPECT_EQ(WaitForExit(tool, 30), 0);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(installed)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"qxtxt"});
+  EXPECT_EQ(ReadFile(installed / "qxtxt"), tool_bytes_);
 }
 
 TEST_F(SelfUpdate, BrowserPathOpensTheAddressAndEnds) {
@@ -166,18 +290,11 @@ TEST_F(SelfUpdate, FailedDownloadReplacesNothingAndOpensTheAddress) {
   TestServer download([](const http_test::RecordedRequest&) {
     return http_test::Reply{Response(404, "Not Found", {}, "no such file")};
   });
-  Announce(download.Url("/missing"), false);
+  Announce(download.Url("/missing"), false, "probe-v2.sig");
   const pid_t tool = StartTool();
   AnswerAnnouncement(tool);
-  const unsigned long window = WaitForWindow(tool, "自动更新", 30);
-  ASSERT_NE(window, 0u);
-  ASSERT_TRUE(WaitFor(folder_ / "opened", 20)) << "the browser was not asked to open the address";
+  ExpectRefused(tool);
   EXPECT_EQ(ReadFile(folder_ / "opened"), download.Url("/missing") + "\n");
-  EXPECT_EQ(WaitForWindow(tool, "自动更新", 1), window) << "the window stays until it is closed";
-  CloseWindow(window);
-  EXPECT_EQ(WaitForExit(tool, 30), 0);
-  EXPECT_EQ(ReadFile(program()), tool_bytes_);
-  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"browser", "opened", "qxtxt"}));
 }
 
 }  // namespace

@@ -80,15 +80,25 @@ TEST(OfferUpdate, BrowserWhenTheServiceSaysSo) {
   EXPECT_FALSE(outcome.update_window_ran);
 }
 
+TEST(OfferUpdate, OnlyAWebAddressGoesToTheBrowser) {
+  for (const char* down : {"file:///C:/Windows/System32/calc.exe", "\\\\host\\share\\x.exe", "setup.exe", ""}) {
+    const Outcome outcome = Check(Config(R"({"ver":2,"dweb":true,"down":")" + std::string(down) + R"("})"));
+    EXPECT_TRUE(outcome.offered) << down;
+    EXPECT_TRUE(outcome.opened.empty()) << down;
+  }
+}
+
 TEST(OfferUpdate, UpdateWindowWithTheAddressAndTheLog) {
-  const Outcome outcome = Check(Config(R"({"ver":2,"down":"http://127.0.0.1/new","upmsg":"修正\n更快"})"));
+  const Outcome outcome =
+      Check(Config(R"({"ver":2.5,"down":"http://127.0.0.1/new","upmsg":"修正\n更快","sig":"MEUCIQ=="})"));
   ASSERT_TRUE(outcome.offered);
   EXPECT_EQ(outcome.message_boxes, std::vector<std::string>{kAnnouncement});
   EXPECT_TRUE(outcome.opened.empty());
   EXPECT_TRUE(outcome.update_window_ran);
   EXPECT_EQ(outcome.offer.downloadUrl, "http://127.0.0.1/new");
   EXPECT_EQ(outcome.offer.updateLog, platform::Utf8ToCp936("修正\n更快"));
-  EXPECT_EQ(outcome.offer.sha256, "");
+  EXPECT_EQ(outcome.offer.version, 2.5);
+  EXPECT_EQ(outcome.offer.signature, "MEUCIQ==");
 }
 
 TEST(OfferUpdate, LeftoverBackupIsDeletedEvenWithoutService) {

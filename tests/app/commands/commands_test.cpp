@@ -58,6 +58,14 @@ TEST_F(MainWindowTest, PromotionTextsAndLinksFromTheConfiguration) {
        Gbk("穹溪出品"), {"http://127.0.0.1/ad", "http://127.0.0.1/ad"}, "http://127.0.0.1/fb"},
       {R"({"params":{"qxtxt":{"adtxt":"只有文字"}}})", Gbk("只有文字"), {}, ""},
       {R"({"params":{"other":{"adtxt":"x","adurl":"http://127.0.0.1/x"}}})", "", {}, ""},
+      // Only web addresses from the service leave the tool.
+      {R"({"params":{"qxtxt":{"adtxt":"本地","adurl":"file:///C:/Windows/System32/calc.exe","fb":"file:///etc/passwd"}}})",
+       Gbk("本地"), {}, ""},
+      {R"({"params":{"qxtxt":{"adtxt":"共享","adurl":"\\\\host\\share\\x.exe","fb":"\\\\host\\fb.html"}}})",
+       Gbk("共享"), {}, ""},
+      {R"j({"params":{"qxtxt":{"adtxt":"相对","adurl":"www.example.com","fb":"javascript:alert(1)"}}})j", Gbk("相对"), {},
+       ""},
+      {R"({"params":{"qxtxt":{"adtxt":"点击<b>这里</b> & 看看"}}})", Gbk("点击<b>这里</b> & 看看"), {}, ""},
   };
   for (const Case& c : cases) {
     toolkit::InMemoryToolkit tk{windows::ToolWindows()};
