@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/toolkit/in_memory_toolkit.h"
 #include "app/windows/tool_windows.h"
@@ -27,13 +29,18 @@ std::string ReadFile(const fs::path& path) {
 class DownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("qxtxt-download-" + std::to_string(getpid()));
+    // A folder of each test's own: a download given up may still end later.
+    folder_ = fs::temp_directory_path() / ("qxtxt-download-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(folder_);
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  bool Download(const std::string& url, std::int64_t max_bytes = update::kMaxProgramBytes) {
-    return update::DownloadToFile(tk_, url, target(), update_window::进度条1, true, max_bytes);
+  // A download that hangs fails the test within 20 s instead of holding it
+  // until CTest's time-out.
+  bool Download(const std::string& url, std::int64_t max_bytes = update::kMaxProgramBytes,
+                std::chrono::milliseconds silence_limit = std::chrono::seconds(20)) {
+    return update::DownloadToFile(tk_, url, target(), update_window::进度条1, true, max_bytes, silence_limit);
   }
   std::string target() const { return (folder_ / "new.tmp").string(); }
 
@@ -111,6 +118,32 @@ TEST_F(DownloadTest, BoundedByItsLimit) {
   TestServer exact([&](const auto&) { return http_test::Reply{Response(200, "OK", {}, std::string(kLimit, 'z'))}; });
   EXPECT_TRUE(Download(exact.Url("/new"), kLimit));
   EXPECT_EQ(fs::file_size(target()), static_cast<std::uintmax_t>(kLimit));
+}
+
+// A server that takes the request and says nothing ends the wait once the
+// silence has lasted the limit (a user's update window would wait for ever).
+TEST_F(DownloadTest, SilenceEndsTheWait) {
+  using namespace std::chrono_literals;
+  {
+    TestServer silent([](const auto&) { return http_test::Reply{Response(200, "OK", {}, "late"), 60000}; });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Download(silent.Url("/new"), update::kMaxProgramBytes, 1500ms));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, 1500ms);
+    EXPECT_LT(waited, 10s);
+    EXPECT_FALSE(fs::exists(target()));
+  }  // the server goes, answering at last: what the download brings then is removed
+  for (int i = 0; i < 100 && fs::exists(target()); ++i) std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(fs::exists(target()));
+
+}
+
+TEST_F(DownloadTest, ABodyThatKeepsComingIsWaitedForPastTheSilenceLimit) {
+  const std::string body(5000, 't');
+  TestServer trickle([&](const auto&) { return http_test::Reply{Response(200, "OK", {}, body), 0, 5, 700}; });
+  ASSERT_TRUE(Download(trickle.Url("/new"), update::kMaxProgramBytes, std::chrono::milliseconds(1500)))
+      << "five pieces 0.7 s apart";
+  EXPECT_EQ(ReadFile(target()), body);
 }
 
 // A server that sends more than it announced is read up to what it
