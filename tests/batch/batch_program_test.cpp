@@ -309,6 +309,7 @@ std::optional<std::vector<std::string>> WithMemoryBound(int megabytes, std::vect
 }
 
 TEST_F(BatchProgram, RunningOutOfMemoryIsAClearErrorThatLeavesNoOutput) {
+  if (!WithMemoryBound(256, {})) GTEST_SKIP() << "no way to bound a child's memory here";
   // 160 MB of records, in code page 936 and in UTF-8, under a bound of 256 MB.
   std::string records;
   for (int n = 0; records.size() < (size_t(160) << 20); ++n) {
@@ -326,9 +327,7 @@ TEST_F(BatchProgram, RunningOutOfMemoryIsAClearErrorThatLeavesNoOutput) {
     for (bool to_file : {false, true}) {
       std::vector<std::string> args = c;
       if (to_file) args.insert(args.begin() + 1, {"-o", Path("out.txt")});
-      std::optional<std::vector<std::string>> bounded = WithMemoryBound(256, args);
-      if (!bounded) GTEST_SKIP() << "no way to bound a child's memory here";
-      ProgramRun run = RunProgram(*bounded);
+      ProgramRun run = RunProgram(*WithMemoryBound(256, args));
       EXPECT_EQ(run.exit_code, 1) << run.error;
       EXPECT_EQ(run.error.rfind("qxtxt-batch: not enough memory for ", 0), 0u) << run.error;
       EXPECT_EQ(run.output.size(), 0u);
