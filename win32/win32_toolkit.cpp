@@ -570,7 +570,7 @@ void Win32Toolkit::ShowWebPage(ControlId web_view, std::string_view address) {
   const std::string page(address);
   RunOnUiThread([this, web_view, &page] {
     if (WebBrowser* browser = Of(web_view).browser.get()) {
-      if (!page.empty()) browser->Navigate(ToWide(page));
+      browser->Navigate(page.empty() ? L"about:blank" : ToWide(page));
       return;
     }
     Of(web_view).address = page;
