@@ -18,6 +18,7 @@ constexpr int kEmptyBody = 1001;
 constexpr int kHttpError = 1003;
 constexpr int kBodyCutShort = 1004;
 constexpr int kTooLarge = 1005;
+constexpr int kLongerThanAnnounced = 1006;
 
 class DownloadSink final : public IBindStatusCallback, public IHttpNegotiate {
  public:
@@ -48,7 +49,12 @@ class DownloadSink final : public IBindStatusCallback, public IHttpNegotiate {
       too_large_ = true;
       return E_ABORT;
     }
-    if (status == BINDSTATUS_ENDDOWNLOADDATA) cut_short_ = total > 0 && progress < total;
+    // The system's download may take in bytes past the announced length;
+    // neither fewer nor more than announced is the body.
+    if (status == BINDSTATUS_ENDDOWNLOADDATA) {
+      cut_short_ = total > 0 && progress < total;
+      too_long_ = total > 0 && progress > total;
+    }
     if (progress_) progress_(progress, total);
     return S_OK;
   }
@@ -74,6 +80,7 @@ class DownloadSink final : public IBindStatusCallback, public IHttpNegotiate {
     if (too_large_) return kTooLarge;
     if (status_ >= 400) return kHttpError;
     if (cut_short_) return kBodyCutShort;
+    if (too_long_) return kLongerThanAnnounced;
     return 0;
   }
 
@@ -83,6 +90,7 @@ class DownloadSink final : public IBindStatusCallback, public IHttpNegotiate {
   DWORD status_ = 0;
   bool cut_short_ = false;
   bool too_large_ = false;
+  bool too_long_ = false;
 };
 
 bool HasContent(const std::wstring& path) {

@@ -9,8 +9,7 @@
 // then an empty line) and body; on failure only `error`, a description. It
 // polls `cancel`, which another thread may set, and then fails with
 // "The operation was canceled"; a body past request.max_body_bytes fails with
-// BodyTooLargeMessage and an exchange past request.total_ms with
-// kTotalTimeExceeded. Any thread; several exchanges may run at once
+// BodyTooLargeMessage. Any thread; several exchanges may run at once
 // on different threads. CheckWebUrl gives "" for an absolute http or https
 // URL and a description otherwise.
 #pragma once
@@ -37,11 +36,9 @@ struct WebExchangeRequest {
   bool follow_redirects = true;
   std::int32_t max_redirects = 10;
   int resolve_ms = 0, connect_ms = 60000, send_ms = 30000, receive_ms = 30000;
-  // Bounds on what the peer can make us hold and wait for; 0 means none.
-  // A body announced or grown past max_body_bytes, or an exchange (with
-  // every redirect hop) that takes longer than total_ms, fails.
+  // A bound on what the peer can make us hold; 0 means none. A body
+  // announced or grown past it fails.
   std::int64_t max_body_bytes = 0;
-  int total_ms = 0;
   int proxy_setting = 0;
   std::string proxy_server, proxy_bypass;  // UTF-8
   bool server_credentials = false, proxy_credentials = false;
@@ -62,7 +59,8 @@ void RunWebExchange(const WebExchangeRequest& request, WebExchangeResponse& resp
 
 std::string CheckWebUrl(const std::string& wire_url);
 
-// The failures of the bounds above, the same over every HTTP stack.
+// The failures of the bounds on a response, the same over every HTTP stack:
+// a body past its limit, and an exchange past its whole time (WebRequest's).
 std::string BodyTooLargeMessage(std::int64_t max_body_bytes);
 inline constexpr char kTotalTimeExceeded[] = "The operation timed out: the whole exchange took too long";
 

@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -33,9 +32,7 @@ class CurlExchange {
     }
     curl_ = handle.get();
     curl_slist* header_list = Configure();
-    const auto started = std::chrono::steady_clock::now();
     CURLcode rc = curl_easy_perform(curl_);
-    took_ms_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     curl_slist_free_all(header_list);
     if (rc == CURLE_OK && !headers_ended_) {
       Fail("The connection closed before the response headers ended");
@@ -58,11 +55,6 @@ class CurlExchange {
     if (out_of_memory_) return "The response is too large for the memory available";
     if (too_large_ || rc == CURLE_FILESIZE_EXCEEDED) return BodyTooLargeMessage(request_.max_body_bytes);
     if (cancel_) return "The operation was canceled";
-    // libcurl rounds its own clock: a whole-exchange limit may show a few
-    // milliseconds early on ours.
-    if (rc == CURLE_OPERATION_TIMEDOUT && request_.total_ms > 0 && took_ms_ + 50 >= request_.total_ms) {
-      return kTotalTimeExceeded;
-    }
     return curl_error_[0] ? std::string(curl_error_) : std::string(curl_easy_strerror(rc));
   }
 
@@ -128,7 +120,6 @@ class CurlExchange {
     if (request_.max_body_bytes > 0) {
       curl_easy_setopt(curl_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request_.max_body_bytes));
     }
-    if (request_.total_ms > 0) curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(request_.total_ms));
   }
 
   void ConfigureConnection() {
@@ -234,7 +225,6 @@ class CurlExchange {
   bool headers_ended_ = false;
   bool out_of_memory_ = false;
   bool too_large_ = false;
-  std::int64_t took_ms_ = 0;
 };
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include <winhttp.h>
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -34,8 +33,6 @@ namespace platform {
 namespace {
 
 constexpr char kCanceled[] = "The operation was canceled";
-
-using Clock = std::chrono::steady_clock;
 
 // WinHTTP widens header bytes one to one (ISO 8859-1); this undoes it.
 std::string Bytes(std::wstring_view widened) {
@@ -104,18 +101,13 @@ std::optional<UrlParts> CrackUrl(const std::string& wire_url) {
 // One request and its response; RunWebExchange strings hops together.
 class WinHttpExchange {
  public:
-  // `deadline`: when the whole exchange must have ended (Clock::time_point::max()
-  // for never).
-  WinHttpExchange(const WebExchangeRequest& request, WebExchangeResponse& response, const std::atomic<bool>& cancel,
-                  Clock::time_point deadline)
-      : request_(request), response_(response), cancel_(cancel), deadline_(deadline) {}
+  WinHttpExchange(const WebExchangeRequest& request, WebExchangeResponse& response, const std::atomic<bool>& cancel)
+      : request_(request), response_(response), cancel_(cancel) {}
 
   void Run() {
     if (!request_.client_certificate.empty()) return Fail("Client certificates from PEM files are not supported on Windows");
     std::thread watcher;
-    if (request_.cancellable || deadline_ != Clock::time_point::max()) {
-      watcher = std::thread([this] { CloseWhenCanceledOrLate(); });
-    }
+    if (request_.cancellable) watcher = std::thread([this] { CloseWhenCanceled(); });
     const bool done = Exchange();
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -123,7 +115,7 @@ class WinHttpExchange {
     }
     changed_.notify_all();
     if (watcher.joinable()) watcher.join();
-    if (!done) Fail(cancel_ ? kCanceled : late_ ? kTotalTimeExceeded : error_);
+    if (!done) Fail(cancel_ ? kCanceled : error_);
   }
 
  private:
@@ -138,12 +130,9 @@ class WinHttpExchange {
   }
 
   // Closing the request handle makes the call blocked on it return.
-  void CloseWhenCanceledOrLate() {
+  void CloseWhenCanceled() {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!finished_ && !cancel_ && !late_) {
-      changed_.wait_for(lock, std::chrono::milliseconds(20));
-      late_ = Clock::now() >= deadline_;
-    }
+    while (!finished_ && !cancel_) changed_.wait_for(lock, std::chrono::milliseconds(20));
     if (!finished_ && request_handle_.handle) {
       WinHttpCloseHandle(request_handle_.handle);
       request_handle_.handle = nullptr;
@@ -334,13 +323,11 @@ class WinHttpExchange {
   const WebExchangeRequest& request_;
   WebExchangeResponse& response_;
   const std::atomic<bool>& cancel_;
-  const Clock::time_point deadline_;
   InternetHandle session_, connection_, request_handle_;
   std::string error_;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool finished_ = false;
-  bool late_ = false;  // the deadline passed before the exchange ended
 };
 
 bool IsRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
@@ -389,11 +376,9 @@ void Redirect(WebExchangeRequest& hop, int status, const std::string& url) {
 void RunWebExchange(const WebExchangeRequest& request, WebExchangeResponse& response,
                     const std::atomic<bool>& cancel) {
   WebExchangeRequest hop = request;
-  const Clock::time_point deadline =
-      request.total_ms > 0 ? Clock::now() + std::chrono::milliseconds(request.total_ms) : Clock::time_point::max();
   for (int redirects = 0;; ++redirects) {
     response = WebExchangeResponse();
-    WinHttpExchange(hop, response, cancel, deadline).Run();
+    WinHttpExchange(hop, response, cancel).Run();
     if (!response.error.empty() || !request.follow_redirects || !IsRedirect(response.status)) return;
     const std::optional<std::string_view> location = FindHeader(response.header_lines, "Location");
     if (!location || location->empty()) return;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -67,6 +68,51 @@ bool NamesGbkCharset(std::string_view content_type) {
   return false;
 }
 
+// How long an exchange past its whole time is given to let go once it has
+// been asked to cancel.
+constexpr auto kLetGoTime = std::chrono::seconds(1);
+
+// An exchange run on a thread of its own, which the caller stops waiting for
+// at `total_ms`: the exchange is then asked to cancel, and when its HTTP
+// stack does not let go at once (a peer that trickles its headers can hold
+// some stacks in one call) the thread is left to end on its own, with its
+// own copy of the request. So a peer can never hold the caller longer.
+WebExchangeResponse ExchangeWithin(const WebExchangeRequest& request, int total_ms,
+                                   const std::atomic<bool>& caller_cancel) {
+  struct Exchange {
+    WebExchangeRequest request;
+    WebExchangeResponse response;
+    std::atomic<bool> cancel{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+  };
+  auto exchange = std::make_shared<Exchange>();
+  exchange->request = request;
+  exchange->request.cancellable = true;
+  std::thread([exchange] {
+    RunWebExchange(exchange->request, exchange->response, exchange->cancel);
+    std::lock_guard<std::mutex> lock(exchange->mutex);
+    exchange->done = true;
+    exchange->changed.notify_all();
+  }).detach();
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(total_ms);
+  std::unique_lock<std::mutex> lock(exchange->mutex);
+  bool late = false;
+  while (!exchange->done) {
+    const auto now = std::chrono::steady_clock::now();
+    late = now >= deadline;
+    if (late && now >= deadline + kLetGoTime) break;
+    if (late || caller_cancel) exchange->cancel = true;
+    exchange->changed.wait_for(lock, std::chrono::milliseconds(20));
+  }
+  if (!late) return std::move(exchange->response);
+  WebExchangeResponse timed_out;
+  timed_out.error = kTotalTimeExceeded;
+  return timed_out;
+}
+
 }  // namespace
 
 std::string BodyTooLargeMessage(std::int64_t max_body_bytes) {
@@ -99,6 +145,7 @@ struct WebRequest::Impl {
   // Object-wide settings live in `request` and survive Open; the rest of it
   // describes the current request.
   WebExchangeRequest request;
+  int total_ms = 0;  // the whole exchange's limit; 0: none
   std::string url;
   int logon_policy = 1;
   bool opened = false;
@@ -169,7 +216,11 @@ struct WebRequest::Impl {
 
   void Perform() {
     WebExchangeResponse result;
-    RunWebExchange(request, result, cancel);
+    if (total_ms > 0) {
+      result = ExchangeWithin(request, total_ms, cancel);
+    } else {
+      RunWebExchange(request, result, cancel);
+    }
     response = std::move(result);
     {
       std::lock_guard<std::mutex> lock(mutex);
@@ -355,7 +406,7 @@ bool WebRequest::SetResponseLimits(std::int64_t max_body_bytes, int total_ms) {
   Impl& d = *impl_;
   if (max_body_bytes < 0 || total_ms < 0) return d.Fail("A response limit cannot be negative");
   d.request.max_body_bytes = max_body_bytes;
-  d.request.total_ms = total_ms;
+  d.total_ms = total_ms;
   return d.Succeed();
 }
 

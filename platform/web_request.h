@@ -125,7 +125,9 @@ class WebRequest {
   // default). A body announced or grown past `max_body_bytes` fails the
   // request ("The response is larger than the limit of N bytes"), before
   // more than that is held; an exchange that has not ended `total_ms` after
-  // Send, redirects included, fails as a timeout. Survive Open.
+  // Send, redirects included, fails as a timeout, and Send (or the wait for
+  // an async one) returns at most a second later, whatever the peer does.
+  // Survive Open.
   bool SetResponseLimits(std::int64_t max_body_bytes, int total_ms);
   // `server` is host:port; `bypass` a list of hosts reached directly.
   bool SetProxy(int setting, std::string_view server, std::string_view bypass);

@@ -135,7 +135,6 @@ TEST_F(DownloadTest, SilenceEndsTheWait) {
   }  // the server goes, answering at last: what the download brings then is removed
   for (int i = 0; i < 100 && fs::exists(target()); ++i) std::this_thread::sleep_for(100ms);
   EXPECT_FALSE(fs::exists(target()));
-
 }
 
 TEST_F(DownloadTest, ABodyThatKeepsComingIsWaitedForPastTheSilenceLimit) {
@@ -146,15 +145,18 @@ TEST_F(DownloadTest, ABodyThatKeepsComingIsWaitedForPastTheSilenceLimit) {
   EXPECT_EQ(ReadFile(target()), body);
 }
 
-// A server that sends more than it announced is read up to what it
-// announced, as HTTP has it; whether that is the program is the signature's
-// to say.
-TEST_F(DownloadTest, ABodyLongerThanAnnouncedIsCutAtItsLength) {
+// A server that sends more than it announced never gets the excess into the
+// file: libcurl reads up to the announced length, as HTTP has it; the
+// system's download on Windows takes in more, which is then a failure.
+TEST_F(DownloadTest, NothingPastTheAnnouncedLengthIsKept) {
   TestServer server([&](const auto&) {
     return http_test::Reply{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\n0123456789and more"};
   });
-  ASSERT_TRUE(Download(server.Url("/new")));
-  EXPECT_EQ(ReadFile(target()), "0123456789");
+  if (Download(server.Url("/new"))) {
+    EXPECT_EQ(ReadFile(target()), "0123456789");
+  } else {
+    EXPECT_FALSE(fs::exists(target()));
+  }
 }
 
 }  // namespace

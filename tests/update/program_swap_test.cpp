@@ -132,7 +132,10 @@ TEST_F(ProgramSwapTest, NothingReplacedWhenTheProgramCannotBeMovedAside) {
 // program aside and putting a program back: an end asked for while a swap
 // holds the lock waits for the swap.
 TEST(EndProcessAfterSwap, WaitsForASwapUnderWay) {
-  const fs::path mark = fs::temp_directory_path() / ("qxtxt-swap-end-" + std::to_string(getpid()));
+  // Named the same in the process that checks and in the one that ends (on
+  // Windows a new process, with a process id of its own).
+  const fs::path mark =
+      fs::temp_directory_path() / ("qxtxt-swap-end-" + std::to_string(std::hash<std::string>{}(QXTXT_MARK_PROGRAM)));
   fs::remove(mark);
   EXPECT_EXIT(
       {

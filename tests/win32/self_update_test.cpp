@@ -1,6 +1,8 @@
 // The self-update of qxtxt.exe as a user meets it under Wine: a copy of the
-// built program in a folder of its own, started against the real service,
-// which announces a newer version. The test answers the message box as a
+// built program (with the tests' release key) in a folder of its own,
+// started against the real service, which announces a newer version, as its
+// operators publish it (qxtxt-cloud.exe publish) or directly. The test
+// answers the message box as a
 // person would and watches what happens to the folder: the running program
 // is renamed aside and the new one takes its name and runs. The browser is a
 // recorder, registered for http addresses while a test runs.
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "platform/wide_text_win.h"
+#include "tests/batch/run_program.h"
 #include "tests/cloud/cloud_service.h"
 #include "tests/http/test_server.h"
 #include "tests/win32/browser_recorder.h"
@@ -123,10 +126,39 @@ class SelfUpdate : public ::testing::Test {
     return names;
   }
 
-  void Announce(const std::string& down, bool web = false) {
+  // The new version announced directly, signed with `signature` (a file of
+  // the build's tests/update/signatures, "" for none).
+  void Announce(const std::string& down, bool web = false, const std::string& signature = "") {
+    const std::string sig = signature.empty() ? "" : R"(,"sig":")" + ReadFile(Signature(signature)) + R"(")";
     cloud_test::SetServiceConfig(R"({"qxtxt":{"ver":2,"dweb":)" + std::string(web ? "true" : "false") +
-                                 R"(,"down":")" + down +
-                                 R"(","upmsg":"1. 合并更快\n2. 修正拖放"}})");
+                                 R"(,"down":")" + down + R"(","upmsg":"1. 合并更快\n2. 修正拖放")" + sig + "}}");
+  }
+
+  static fs::path Signature(const std::string& name) { return fs::path(QXTXT_SIGNATURES) / name; }
+
+  // `program` published as version 2 with the DER signature openssl wrote
+  // for `signature`, as an operator publishes a release.
+  void Publish(const fs::path& program, const std::string& signature) {
+    const batch_test::ProgramRun run = batch_test::RunProgram(
+        {QXTXT_CLOUD_CLI_PATH, std::string("--server=") + cloud_test::kServiceUrl, "--master-key=" + cloud_test::MasterKey(),
+         "publish", "qxtxt", "2", program.string(), Signature(signature + ".der").string(), "1. 合并更快"});
+    ASSERT_EQ(run.exit_code, 0) << run.error;
+  }
+
+  // The tool refuses the release: it asks the browser for the download
+  // address, keeps its window until it is closed, and replaces nothing.
+  void ExpectRefused() {
+    HWND window = WaitForWindow(tool_.dwProcessId, "自动更新", 30);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(browser_->WaitForOpened(20)) << "the browser was not asked to open the address";
+    EXPECT_EQ(WaitForWindow(tool_.dwProcessId, "自动更新", 1), window) << "the window stays until it is closed";
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForExit(30), 0u);
+    EXPECT_TRUE(ReadFile(program()) == tool_bytes_) << "the program was replaced";
+    EXPECT_EQ(FolderNames(), (std::vector<std::string>{"browser.exe", "browser.exe.opened", "qxtxt.exe"}));
+    CloseHandle(tool_.hProcess);
+    CloseHandle(tool_.hThread);
+    tool_ = {};
   }
 
   fs::path folder_;
@@ -141,7 +173,7 @@ TEST_F(SelfUpdate, NewVersionTakesTheRunningProgramsPlaceAndStarts) {
     return http_test::Reply{Response(200, "OK", {{"Content-Type", "application/octet-stream"}}, probe_bytes_), 0, 10,
                             100};
   });
-  Announce(download.Url("/qxtxt-2.exe"));
+  Announce(download.Url("/qxtxt-2.exe"), false, "probe-v2.sig");
   StartTool();
   AnswerAnnouncement();
   EXPECT_NE(WaitForWindow(tool_.dwProcessId, "自动更新", 30), nullptr) << "no update window";
@@ -150,6 +182,52 @@ TEST_F(SelfUpdate, NewVersionTakesTheRunningProgramsPlaceAndStarts) {
   EXPECT_TRUE(ReadFile(program()) == probe_bytes_) << "the new program is not in place";
   EXPECT_TRUE(ReadFile(folder_ / "qxtxt.exe.bak") == tool_bytes_) << "the old program is not kept aside";
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"browser.exe", "qxtxt.exe", "qxtxt.exe.bak", "qxtxt.exe.ran"}));
+}
+
+// The round trip: a release published by its operator replaces the program,
+// and the new program runs.
+TEST_F(SelfUpdate, PublishedReleaseTakesTheRunningProgramsPlaceAndStarts) {
+  Publish(QXTXT_PROBE_PATH, "probe-v2.sig");
+  StartTool();
+  AnswerAnnouncement();
+  EXPECT_EQ(WaitForExit(60), 0u);
+  EXPECT_TRUE(WaitFor(folder_ / "qxtxt.exe.ran", 20)) << "the new program did not run";
+  EXPECT_TRUE(ReadFile(program()) == probe_bytes_) << "the new program is not in place";
+  EXPECT_TRUE(ReadFile(folder_ / "qxtxt.exe.bak") == tool_bytes_) << "the old program is not kept aside";
+}
+
+TEST_F(SelfUpdate, ReleasesThatAreNotSignedForThisVersionAreRefused) {
+  const fs::path tampered = folder_.parent_path() / ("qxtxt-tampered-" + std::to_string(GetCurrentProcessId()) + ".exe");
+  std::string bytes = probe_bytes_;
+  bytes[bytes.size() / 2] ^= 1;
+  std::ofstream(tampered, std::ios::binary) << bytes;
+  const struct {
+    const char* what;
+    fs::path program;
+    const char* signature;
+  } cases[] = {
+      {"a tampered program", tampered, "probe-v2.sig"},
+      {"a key the program does not know", QXTXT_PROBE_PATH, "probe-stranger.sig"},
+      {"an old release offered again as new", QXTXT_PROBE_PATH, "probe-v1.5.sig"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(folder_ / "browser.exe.opened");
+    Publish(c.program, c.signature);
+    StartTool();
+    AnswerAnnouncement();
+    ExpectRefused();
+  }
+  fs::remove(tampered);
+  SCOPED_TRACE("an unsigned release");
+  fs::remove(folder_ / "browser.exe.opened");
+  TestServer download([this](const http_test::RecordedRequest&) {
+    return http_test::Reply{Response(200, "OK", {}, probe_bytes_)};
+  });
+  Announce(download.Url("/qxtxt-2.exe"));
+  StartTool();
+  AnswerAnnouncement();
+  ExpectRefused();
 }
 
 TEST_F(SelfUpdate, BrowserPathOpensTheAddressAndEnds) {
@@ -166,19 +244,12 @@ TEST_F(SelfUpdate, FailedDownloadReplacesNothingAndTheWindowStaysUntilClosed) {
   TestServer download([](const http_test::RecordedRequest&) {
     return http_test::Reply{Response(404, "Not Found", {}, "no such file")};
   });
-  Announce(download.Url("/missing"));
+  Announce(download.Url("/missing"), false, "probe-v2.sig");
   StartTool();
   AnswerAnnouncement();
-  HWND window = WaitForWindow(tool_.dwProcessId, "自动更新", 30);
-  ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(browser_->WaitForOpened(20)) << "the browser was not asked to open the address";
+  ExpectRefused();
   EXPECT_EQ(browser_->Opened(), download.Url("/missing") + "\n");
   EXPECT_EQ(download.Requests().size(), 1u);
-  EXPECT_EQ(WaitForWindow(tool_.dwProcessId, "自动更新", 1), window) << "the window stays until it is closed";
-  PostMessageW(window, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForExit(30), 0u);
-  EXPECT_TRUE(ReadFile(program()) == tool_bytes_) << "the program was replaced";
-  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"browser.exe", "browser.exe.opened", "qxtxt.exe"}));
 }
 
 }  // namespace

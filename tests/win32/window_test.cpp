@@ -262,6 +262,16 @@ TEST_F(Win32Window, LinksAreBlueUnderlinedWithAHandAndStatusLabelsGreen) {
   DeleteDC(dc);
 }
 
+// Texts from the service are shown as they are: "&" is no mnemonic.
+TEST_F(Win32Window, LinkTextsAreShownAsTheyAre) {
+  toolkit_->WriteControlText(透明标签10, platform::Utf8ToCp936("点击<b>这里</b> & 看看"));
+  toolkit_->SyncAll();
+  for (ControlId label : {透明标签10, 透明标签11, 超文本浏览框1}) {
+    EXPECT_EQ(GetWindowLongW(H(label), GWL_STYLE) & SS_NOPREFIX, SS_NOPREFIX);
+  }
+  EXPECT_EQ(WindowText(H(透明标签10)), platform::Wide("点击<b>这里</b> & 看看"));
+}
+
 TEST_F(Win32Window, ClicksTickBoxesAndTheRadioPairIsOneGroup) {
   SendMessageW(H(选择框5), BM_CLICK, 0, 0);
   EXPECT_TRUE(toolkit_->IsTicked(toolkit_->FindControlByTag(kWindow, 5).control));
