@@ -1,6 +1,9 @@
 #include "update/download.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <objbase.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include "app/toolkit/in_memory_toolkit.h"
 #include "app/windows/tool_windows.h"
 #include "app/windows/update_window_controls.h"
+#include "platform/url_download.h"
 #include "tests/http/test_server.h"
 
 namespace {
@@ -119,6 +123,48 @@ TEST_F(DownloadTest, BoundedByItsLimit) {
   EXPECT_TRUE(Download(exact.Url("/new"), kLimit));
   EXPECT_EQ(fs::file_size(target()), static_cast<std::uintmax_t>(kLimit));
 }
+
+// A program published again at the same address is fetched again, never
+// taken from a cache of the earlier download, even one the server allowed
+// to be kept for a day (as servers of static files do).
+TEST_F(DownloadTest, ARepublishedProgramIsFetchedAgain) {
+  std::string program = "version 1";
+  TestServer server([&](const auto&) {
+    return http_test::Reply{Response(200, "OK",
+                                     {{"Content-Type", "application/octet-stream"},
+                                      {"Cache-Control", "public, max-age=86400"},
+                                      {"Last-Modified", "Sat, 12 Dec 2026 08:00:00 GMT"}},
+                                     program)};
+  });
+  ASSERT_TRUE(Download(server.Url("/qxtxt.exe")));
+  EXPECT_EQ(ReadFile(target()), "version 1");
+  fs::remove(target());
+  program = "version 2, published later";
+  ASSERT_TRUE(Download(server.Url("/qxtxt.exe")));
+  EXPECT_EQ(ReadFile(target()), "version 2, published later");
+  EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+#ifdef _WIN32
+// The system's URL download needs COM on its thread: a fresh thread has it
+// for the download's length, and has none again afterwards.
+TEST_F(DownloadTest, AFreshThreadHasComForTheDownloadOnly) {
+  TestServer server([](const auto&) { return http_test::Reply{Response(200, "OK", {}, "program")}; });
+  HRESULT during = E_FAIL, after = E_FAIL;
+  std::thread([&] {
+    platform::DownloadUrlToFile(server.Url("/new"), target(), 1000, [&](std::int64_t, std::int64_t) {
+      if (during != E_FAIL) return;
+      during = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // S_FALSE: there already
+      if (SUCCEEDED(during)) CoUninitialize();
+    });
+    after = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // S_OK: made anew
+    if (SUCCEEDED(after)) CoUninitialize();
+  }).join();
+  EXPECT_EQ(ReadFile(target()), "program");
+  EXPECT_EQ(during, S_FALSE) << "no COM on the thread during the download";
+  EXPECT_EQ(after, S_OK) << "COM left on the thread after the download";
+}
+#endif
 
 // A server that takes the request and says nothing ends the wait once the
 // silence has lasted the limit (a user's update window would wait for ever).

@@ -38,7 +38,9 @@ BrowserRecorder::~BrowserRecorder() {
 }
 
 std::string BrowserRecorder::Opened() const {
-  std::ifstream in(program_.string() + ".opened", std::ios::binary);
+  std::filesystem::path opened = program_;
+  opened += ".opened";  // a path of the system's own spelling: the folder's name may be Chinese
+  std::ifstream in(opened, std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
