@@ -69,6 +69,7 @@ class Parser {
     for (const std::string& arg : args) {
       if (arg == "--") break;
       if (arg == "-h" || arg == "--help") return {CommandLine::kHelp, {}, {}};
+      if (arg == "--version") return {CommandLine::kVersion, {}, {}};
     }
     if (args.empty()) return Fail("no command given: use 'extract' or 'merge'");
     if (args[0] == "extract") {
@@ -245,6 +246,7 @@ Common options:
       --utf8                write UTF-8 instead of code page 936 (GBK)
       --lf                  end lines with LF instead of CR LF
   -h, --help                show this text
+      --version             show the program's name and version
 
 LIST is a comma-separated list of columns and ranges, such as 1,5,7 or 2-4,9;
 an empty LIST keeps no column. Separators may be empty. A FILE of '-' is
