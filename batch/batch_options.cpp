@@ -212,9 +212,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) { return Pars
 const std::string& HelpText() {
   static const std::string help = R"(qxtxt-batch: the column extraction and keyed merge of 穹溪文本处理工具, on files
 
-Usage:
-  qxtxt-batch extract [OPTIONS] [FILE]
-  qxtxt-batch merge [OPTIONS] TEXT1 TEXT2
+Usage: qxtxt-batch extract [OPTIONS] [FILE]
+  or:  qxtxt-batch merge [OPTIONS] TEXT1 TEXT2
 
 Each input line is a record whose fields (columns) are joined by the old
 separator. The output is byte for byte what the window's output box would
@@ -264,7 +263,7 @@ read and checked before the output is opened, so when the command line is
 wrong or an input cannot be read, nothing is written (and no FILE of -o is
 created or emptied).
 
-Example:
+Examples:
   $ printf '1----a----x\n2----b----y\n' > records.txt
   $ qxtxt-batch extract --columns 1,3 --new-separator , --utf8 --lf records.txt
   1,x

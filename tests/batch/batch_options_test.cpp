@@ -138,7 +138,7 @@ TEST(ParseCommandLine, HelpAndVersionWinAndHelpDescribesEveryOption) {
   EXPECT_EQ(ParseCommandLine({"extract", "--", "--help"}).options.inputs, std::vector<std::string>{"--help"});
   for (const char* option : {"--columns ", "--columns1 ", "--columns2 ", "--text1-first", "--text2-first",
                              "--old-separator ", "--new-separator ", "--output ", "--utf8", "--lf", "--help",
-                             "--version", "Example"}) {
+                             "--version", "Examples"}) {
     EXPECT_NE(HelpText().find(option), std::string::npos) << option;
   }
 }
