@@ -69,6 +69,7 @@ class Parser {
     for (const std::string& arg : args) {
       if (arg == "--") break;
       if (arg == "-h" || arg == "--help") return {CommandLine::kHelp, {}, {}};
+      if (arg == "--version") return {CommandLine::kVersion, {}, {}};
     }
     if (args.empty()) return Fail("no command given: use 'extract' or 'merge'");
     if (args[0] == "extract") {
@@ -211,9 +212,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) { return Pars
 const std::string& HelpText() {
   static const std::string help = R"(qxtxt-batch: the column extraction and keyed merge of 穹溪文本处理工具, on files
 
-Usage:
-  qxtxt-batch extract [OPTIONS] [FILE]
-  qxtxt-batch merge [OPTIONS] TEXT1 TEXT2
+Usage: qxtxt-batch extract [OPTIONS] [FILE]
+  or:  qxtxt-batch merge [OPTIONS] TEXT1 TEXT2
 
 Each input line is a record whose fields (columns) are joined by the old
 separator. The output is byte for byte what the window's output box would
@@ -247,6 +247,7 @@ Common options:
                             are all UTF-8 or UTF-16 keep every character then
       --lf                  end lines with LF instead of CR LF
   -h, --help                show this text
+      --version             show the program's name and version
 
 LIST is a comma-separated list of columns and ranges, such as 1,5,7 or 2-4,9;
 an empty LIST keeps no column. Separators may be empty. A FILE of '-' is
@@ -267,7 +268,7 @@ wrong or an input cannot be read, nothing is written (and no FILE of -o is
 created or changed). A FILE of -o stays as it was, too, when the output
 cannot be written in full.
 
-Example:
+Examples:
   $ printf '1----a----x\n2----b----y\n' > records.txt
   $ qxtxt-batch extract --columns 1,3 --new-separator , --utf8 --lf records.txt
   1,x

@@ -22,6 +22,7 @@
 #include "batch/kept_text.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
+#include "qxtxt/build_config.h"
 
 namespace batch {
 namespace {
@@ -444,6 +445,9 @@ int RunBatch(const std::vector<std::string>& args) {
   switch (command_line.outcome) {
     case CommandLine::kHelp:
       platform::OutputFile::StandardOutput().Write(HelpText());
+      return kDone;
+    case CommandLine::kVersion:
+      platform::OutputFile::StandardOutput().Write(build_config::VersionLine("qxtxt-batch"));
       return kDone;
     case CommandLine::kError:
       Complain(command_line.error);

@@ -430,11 +430,15 @@ TEST_F(BatchProgram, AFailedRunLeavesTheOldOutputFile) {
 #endif
 }
 
-TEST_F(BatchProgram, HelpGoesToStandardOutput) {
-  ProgramRun run = RunProgram({QXTXT_BATCH_PROGRAM, "--help"});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_NE(run.output.find("qxtxt-batch extract [OPTIONS] [FILE]"), std::string::npos);
-  EXPECT_EQ(run.error, "");
+TEST_F(BatchProgram, HelpAndVersionGoToStandardOutput) {
+  ProgramRun help = RunProgram({QXTXT_BATCH_PROGRAM, "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.output.find("qxtxt-batch extract [OPTIONS] [FILE]"), std::string::npos);
+  EXPECT_EQ(help.error, "");
+  ProgramRun version = RunProgram({QXTXT_BATCH_PROGRAM, "extract", "--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.output, std::string("qxtxt-batch (穹溪文本处理工具) ") + QXTXT_VERSION + "\n");
+  EXPECT_EQ(version.error, "");
 }
 
 TEST_F(BatchProgram, ProgressOnlyWhenStandardErrorIsATerminal) {

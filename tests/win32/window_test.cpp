@@ -20,6 +20,7 @@
 #include "platform/code_page.h"
 #include "platform/wide_text_win.h"
 #include "tests/win32/browser_recorder.h"
+#include "tests/win32/tool_icon_check.h"
 #include "win32/wide_text.h"
 #include "win32/win32_toolkit.h"
 
@@ -280,6 +281,16 @@ TEST_F(Win32Window, EveryControlSitsAtItsTablePlaceWithItsCaptionAndKind) {
     item.cchTextMax = 32;
     SendMessageW(tabs, TCM_GETITEMW, page, LPARAM(&item));
     EXPECT_EQ(std::wstring(caption), Wide(Spec().controls[pages[page].index].text));
+  }
+}
+
+TEST_F(Win32Window, BothWindowsShowTheToolsIconInBothSizes) {
+  for (WindowId window : {main_window::kWindow, update_window::kWindow}) {
+    const HWND top = toolkit_->Window(window);
+    EXPECT_TRUE(win32_test::IsToolIcon(reinterpret_cast<HICON>(GetClassLongPtrW(top, GCLP_HICON)),
+                                       GetSystemMetrics(SM_CXICON)));
+    EXPECT_TRUE(win32_test::IsToolIcon(reinterpret_cast<HICON>(GetClassLongPtrW(top, GCLP_HICONSM)),
+                                       GetSystemMetrics(SM_CXSMICON)));
   }
 }
 
