@@ -69,6 +69,7 @@ class Parser {
     for (const std::string& arg : args) {
       if (arg == "--") break;
       if (arg == "-h" || arg == "--help") return {CommandLine::kHelp, {}, {}};
+      if (arg == "--version") return {CommandLine::kVersion, {}, {}};
     }
     if (args.empty()) return Fail("no command given: use 'extract' or 'merge'");
     if (args[0] == "extract") {
@@ -211,9 +212,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) { return Pars
 const std::string& HelpText() {
   static const std::string help = R"(qxtxt-batch: the column extraction and keyed merge of 穹溪文本处理工具, on files
 
-Usage:
-  qxtxt-batch extract [OPTIONS] [FILE]
-  qxtxt-batch merge [OPTIONS] TEXT1 TEXT2
+Usage: qxtxt-batch extract [OPTIONS] [FILE]
+  or:  qxtxt-batch merge [OPTIONS] TEXT1 TEXT2
 
 Each input line is a record whose fields (columns) are joined by the old
 separator. The output is byte for byte what the window's output box would
@@ -241,10 +241,13 @@ lines without a partner do not appear.
 Common options:
   -s, --old-separator SEP   separator between the input's fields (default: ----)
   -n, --new-separator SEP   separator between the output's fields (default: ----)
-  -o, --output FILE         write to FILE instead of standard output
-      --utf8                write UTF-8 instead of code page 936 (GBK)
+  -o, --output FILE         write to FILE instead of standard output; FILE is
+                            replaced when the job has ended, so it may be an input
+      --utf8                write UTF-8 instead of code page 936 (GBK); inputs that
+                            are all UTF-8 or UTF-16 keep every character then
       --lf                  end lines with LF instead of CR LF
   -h, --help                show this text
+      --version             show the program's name and version
 
 LIST is a comma-separated list of columns and ranges, such as 1,5,7 or 2-4,9;
 an empty LIST keeps no column. Separators may be empty. A FILE of '-' is
@@ -253,16 +256,19 @@ files may be UTF-8 (with or without byte-order mark), UTF-16 (with
 byte-order mark, or recognised by its zero bytes) or code page 936; lines
 may end with CR LF, LF or CR. The output is code page 936 with CR LF line
 ends, as the window holds it, unless --utf8 or --lf say otherwise; it is
-written while the job runs. Progress is shown on standard error when that is
-a terminal and the output goes elsewhere.
+written while the job runs. As in the window, an input's text ends at a zero
+byte, and characters that code page 936 cannot hold become '?' (but with
+--utf8, as said); standard error tells where and how many. Progress is shown
+on standard error when that is a terminal and the output goes elsewhere.
 
 Exit status: 0 when the job ran; 1 when an input could not be read or the
 output could not be written; 2 for a wrong command line. Every input is
 read and checked before the output is opened, so when the command line is
 wrong or an input cannot be read, nothing is written (and no FILE of -o is
-created or emptied).
+created or changed). A FILE of -o stays as it was, too, when the output
+cannot be written in full.
 
-Example:
+Examples:
   $ printf '1----a----x\n2----b----y\n' > records.txt
   $ qxtxt-batch extract --columns 1,3 --new-separator , --utf8 --lf records.txt
   1,x

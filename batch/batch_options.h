@@ -6,7 +6,8 @@
 //
 // Every setting left out keeps the window's initial state. HelpText gives
 // the full description; ParseCommandLine checks everything it can without
-// touching a file.
+// touching a file. "--help" and "--version" anywhere before "--" win over
+// everything else, the first of them given.
 //
 // Contract: pure functions, any thread. Separators are given in UTF-8 (the
 // encoding of a Linux command line) and come out in code page 936.
@@ -41,7 +42,7 @@ struct BatchOptions {
 };
 
 struct CommandLine {
-  enum Outcome { kRun, kHelp, kError } outcome;
+  enum Outcome { kRun, kHelp, kVersion, kError } outcome;
   BatchOptions options;
   std::string error;  // for kError: what is wrong, in one line
 };

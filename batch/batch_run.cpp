@@ -1,7 +1,6 @@
 #include "batch/batch_run.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -10,18 +9,22 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <string>
 #include <thread>
 
 #include "app/jobs/extract_columns.h"
 #include "app/jobs/job_support.h"
 #include "app/jobs/merge_texts.h"
+#include "app/text/byte_mask.h"
+#include "app/text/text_encoding.h"
 #include "app/windows/main_window_controls.h"
 #include "batch/batch_options.h"
 #include "batch/batch_toolkit.h"
 #include "batch/input_blocks.h"
-#include "platform/file_operations.h"
+#include "batch/kept_text.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
+#include "qxtxt/build_config.h"
 
 namespace batch {
 namespace {
@@ -51,48 +54,133 @@ void Complain(const std::string& message) { std::fprintf(platform::StandardError
 
 std::string Describe(const std::string& path) { return path == "-" ? "standard input" : "'" + path + "'"; }
 
-void ComplainOfMemory(const std::string& what) { Complain("not enough memory for " + what); }
+// Running out of memory ends a run with this and exit status 1; a file of -o
+// is then given up, which leaves the one there as it was.
+int FailForMemory(const std::string& what) {
+  Complain("not enough memory for " + what);
+  return kFailed;
+}
 
-// The text a dropped file would put into an input box, or the error number
-// of a file that cannot be read (ENOMEM when memory ran out on the way).
-struct LoadedInput {
-  std::optional<text::Text> text;
+// A file read whole, or the error number of one that cannot be read.
+struct ReadInput {
+  std::optional<std::string> bytes;
   int error = 0;
 };
 
-LoadedInput LoadInput(const std::string& path) {
-  LoadedInput loaded;
-  try {
-    std::optional<std::string> bytes =
-        path == "-" ? platform::ReadStandardInput(&loaded.error) : platform::ReadWholeFile(path, &loaded.error);
-    if (bytes) loaded.text = BoxTextOfFile(std::move(*bytes));
-  } catch (const std::bad_alloc&) {
-    loaded.text.reset();
-    loaded.error = ENOMEM;
-  }
-  return loaded;
+ReadInput Read(const std::string& path) {
+  ReadInput read;
+  read.bytes = path == "-" ? platform::ReadStandardInput(&read.error) : platform::ReadWholeFile(path, &read.error);
+  return read;
 }
 
-// The inputs in the order given, each loaded on a thread of its own (the
-// merge's two texts at once); nothing, and a message about the first that
-// cannot be read, when one cannot.
-std::optional<std::vector<text::Text>> LoadInputs(const std::vector<std::string>& paths) {
-  std::vector<LoadedInput> loaded(paths.size());
-  std::vector<std::thread> loaders;
-  for (size_t i = 1; i < paths.size(); ++i) loaders.emplace_back([&, i] { loaded[i] = LoadInput(paths[i]); });
-  loaded[0] = LoadInput(paths[0]);
-  for (std::thread& loader : loaders) loader.join();
-  std::vector<text::Text> inputs;
+// Runs work(i) for every i below `count` at once: 0 on this thread, each
+// other on a thread of its own (the merge's two texts). Gives the first i
+// whose work ran out of memory, or `count` when none did.
+template <typename Work>
+size_t OnEachInput(size_t count, const Work& work) {
+  std::vector<char> out_of_memory(count, 0);
+  auto guarded = [&](size_t i) {
+    try {
+      work(i);
+    } catch (const std::bad_alloc&) {
+      out_of_memory[i] = 1;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (size_t i = 1; i < count; ++i) threads.emplace_back([&guarded, i] { guarded(i); });
+  guarded(0);
+  for (std::thread& thread : threads) thread.join();
+  return size_t(std::find(out_of_memory.begin(), out_of_memory.end(), 1) - out_of_memory.begin());
+}
+
+bool IsUnicode(text::TextEncoding encoding) { return encoding != text::TextEncoding::Ansi; }
+
+// The '?' of a UTF-8 or UTF-16 file in front of `end`: any more in its text
+// stand for characters that code page 936 cannot hold.
+uint64_t QuestionMarks(std::string_view bytes, text::TextEncoding encoding, size_t end) {
+  bytes = bytes.substr(0, end);
+  if (encoding == text::TextEncoding::Utf8) return uint64_t(text::ByteMask('?').CountIn(bytes));
+  const std::string_view unit =
+      encoding == text::TextEncoding::Utf16Le ? std::string_view("?\0", 2) : std::string_view("\0?", 2);
+  uint64_t count = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) count += bytes.substr(i, 2) == unit;
+  return count;
+}
+
+// The texts that the input boxes would hold once the files were dropped on
+// them; in kept form (kept_text.h) when the output is UTF-8 and every input
+// UTF-8 or UTF-16, so that no character is lost on the way.
+struct Inputs {
+  std::vector<text::Text> texts;
+  bool kept = false;
+};
+
+// "1 byte", "2 bytes".
+std::string Counted(uint64_t count, const std::string& thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
+// What a user must learn about an input's text, where the window would show
+// it without a word: that a zero byte ended it, that characters were
+// replaced.
+void TellAboutInput(const std::string& path, text::TextEncoding encoding, size_t zero, size_t bytes,
+                    uint64_t replaced, bool kept, const BatchOptions& options) {
+  if (zero != std::string_view::npos) {
+    Complain(Describe(path) + " holds a zero byte at offset " + std::to_string(zero) +
+             ": its text ends there, as in the window, and the " + Counted(bytes - zero, "byte") +
+             " from there on went unprocessed");
+  }
+  if (replaced == 0) return;
+  if (kept) {
+    const char* piece = encoding == text::TextEncoding::Utf8 ? "byte" : "unit";
+    Complain(Describe(path) + ": " + Counted(replaced, piece) + " that formed no character became U+FFFD");
+  } else {
+    Complain(Describe(path) + ": " + Counted(replaced, "character") + " that code page 936 cannot hold became '?'" +
+             (options.utf8 ? " (--utf8 keeps them when every input is UTF-8 or UTF-16)" : " (--utf8 keeps them)"));
+  }
+}
+
+// The inputs in the order given, read and decoded at once; nothing, and a
+// message about the first that cannot be read or held, when one cannot.
+std::optional<Inputs> LoadInputs(const BatchOptions& options) {
+  const std::vector<std::string>& paths = options.inputs;
+  std::vector<ReadInput> read(paths.size());
+  size_t short_of_memory = OnEachInput(paths.size(), [&](size_t i) { read[i] = Read(paths[i]); });
+  if (short_of_memory < paths.size()) {
+    FailForMemory(Describe(paths[short_of_memory]));
+    return std::nullopt;
+  }
+  std::vector<text::TextEncoding> encodings;
   for (size_t i = 0; i < paths.size(); ++i) {
-    if (loaded[i].error == ENOMEM) {
-      ComplainOfMemory(Describe(paths[i]));
+    if (!read[i].bytes) {
+      Complain("cannot read " + Describe(paths[i]) + ": " + std::strerror(read[i].error));
       return std::nullopt;
     }
-    if (!loaded[i].text) {
-      Complain("cannot read " + Describe(paths[i]) + ": " + std::strerror(loaded[i].error));
-      return std::nullopt;
+    encodings.push_back(text::DetectTextEncoding(*read[i].bytes));
+  }
+  Inputs inputs;
+  inputs.kept = options.utf8 && std::all_of(encodings.begin(), encodings.end(), IsUnicode);
+  inputs.texts.resize(paths.size());
+  std::vector<size_t> zeros(paths.size()), sizes(paths.size());
+  std::vector<uint64_t> replaced(paths.size());
+  short_of_memory = OnEachInput(paths.size(), [&](size_t i) {
+    std::string& bytes = *read[i].bytes;
+    zeros[i] = text::OffsetOfEndingZero(bytes, encodings[i]);
+    sizes[i] = bytes.size();
+    if (inputs.kept) {
+      inputs.texts[i] = KeptTextOfFile(std::move(bytes), encodings[i], &replaced[i]);
+    } else {
+      const uint64_t marks = IsUnicode(encodings[i]) ? QuestionMarks(bytes, encodings[i], zeros[i]) : 0;
+      inputs.texts[i] = BoxTextOfFile(std::move(bytes));
+      if (IsUnicode(encodings[i])) replaced[i] = uint64_t(text::ByteMask('?').CountIn(inputs.texts[i])) - marks;
     }
-    inputs.push_back(std::move(*loaded[i].text));
+  });
+  if (short_of_memory < paths.size()) {
+    FailForMemory(Describe(paths[short_of_memory]));
+    return std::nullopt;
+  }
+  for (size_t i = 0; i < paths.size(); ++i) {
+    TellAboutInput(paths[i], encodings[i], zeros[i], sizes[i], replaced[i], inputs.kept, options);
   }
   return inputs;
 }
@@ -172,8 +260,8 @@ constexpr size_t kBlockBytes = size_t(4) << 20;
 // Threads: Work from each worker thread; Open and Stop from any.
 class BlockRunner {
  public:
-  BlockRunner(InputBlocks& blocks, const BatchOptions& options)
-      : blocks_(blocks), options_(options), counts_lines_(ShowsProgress(options)) {}
+  BlockRunner(InputBlocks& blocks, const BatchOptions& options, OutputForm form)
+      : blocks_(blocks), options_(options), form_(form), counts_lines_(ShowsProgress(options)) {}
 
   // Running out of memory stops every worker; OutOfMemory then tells.
   void Work() {
@@ -216,6 +304,12 @@ class BlockRunner {
     changed_.notify_all();
   }
 
+  // The bytes that became U+FFFD in the outputs written (StreamedBox).
+  uint64_t Replaced() {
+    std::lock_guard lock(mutex_);
+    return replaced_;
+  }
+
   bool OutOfMemory() {
     std::lock_guard lock(mutex_);
     return out_of_memory_;
@@ -227,11 +321,12 @@ class BlockRunner {
   struct Output {
     text::Text bytes;
     uint64_t lines = 0;
+    uint64_t replaced = 0;
   };
 
   // Nothing when memory ran out.
   std::optional<Output> Run(text::Text block) const {
-    StreamedBox box(OutputForm{.utf8 = options_.utf8, .lf = options_.lf});
+    StreamedBox box(form_);
     Output output;
     if (counts_lines_) box.SetWriteListener([&output](uint64_t lines) { output.lines = lines; });
     std::vector<text::Text> input;
@@ -239,6 +334,7 @@ class BlockRunner {
     if (!RunJob(kExtractPage, options_, box, std::move(input))) return std::nullopt;
     box.Finish();
     output.bytes = box.TakeHeld();
+    output.replaced = box.Replaced();
     return output;
   }
 
@@ -248,6 +344,7 @@ class BlockRunner {
     for (auto next = done_.find(written_); next != done_.end(); next = done_.find(written_)) {
       file_->Write(next->second.bytes);
       lines_written_ += next->second.lines;
+      replaced_ += next->second.replaced;
       if (progress_) progress_->Show(lines_written_);
       done_.erase(next);
       ++written_;
@@ -257,11 +354,12 @@ class BlockRunner {
 
   InputBlocks& blocks_;
   const BatchOptions& options_;
+  const OutputForm form_;
   const bool counts_lines_;  // for progress
   std::mutex mutex_;
   std::condition_variable changed_;
   std::map<uint64_t, Output> done_;  // by block number, not written yet
-  uint64_t taken_ = 0, written_ = 0, lines_written_ = 0;
+  uint64_t taken_ = 0, written_ = 0, lines_written_ = 0, replaced_ = 0;
   bool ended_ = false, stopped_ = false, out_of_memory_ = false;
   platform::OutputFile* file_ = nullptr;
   Progress* progress_ = nullptr;
@@ -275,22 +373,26 @@ int Close(platform::OutputFile& file, const BatchOptions& options) {
   return kFailed;
 }
 
-// A job that ran out of memory leaves no output file behind (standard output
-// has had nothing yet: the jobs need their memory before they write).
-int FailForMemory(platform::OutputFile& file, const BatchOptions& options, const std::string& what) {
-  ComplainOfMemory(what);
-  int error = 0;
-  file.Close(&error);
-  if (options.output != "-") platform::RemoveFile(options.output);
-  return kFailed;
-}
-
+// A file of -o takes the place of the one there when the job has ended, so
+// that an input given as the output is read whole first.
 std::optional<platform::OutputFile> CreateOutput(const BatchOptions& options) {
   int error = 0;
-  std::optional<platform::OutputFile> file =
-      options.output == "-" ? platform::OutputFile::StandardOutput() : platform::OutputFile::Create(options.output, &error);
+  std::optional<platform::OutputFile> file = options.output == "-"
+                                                 ? platform::OutputFile::StandardOutput()
+                                                 : platform::OutputFile::CreateReplacing(options.output, &error);
   if (!file) Complain("cannot create " + Describe(options.output) + ": " + std::strerror(error));
   return file;
+}
+
+// Bytes of the window's text that are no character of code page 936 (from a
+// file in that code page) have no place in UTF-8.
+void TellAboutOutput(uint64_t replaced) {
+  if (replaced == 0) return;
+  Complain(Counted(replaced, "byte") + " that formed no character of code page 936 became U+FFFD");
+}
+
+OutputForm FormOf(const BatchOptions& options, bool kept) {
+  return OutputForm{.utf8 = options.utf8, .lf = options.lf, .kept = kept};
 }
 
 // The blocks of `runner` written to `file`, on this thread and `worker` (a
@@ -300,12 +402,13 @@ int WriteBlocks(BlockRunner& runner, std::thread& worker, InputBlocks& blocks, p
   runner.Open(file, progress ? &*progress : nullptr);
   if (!worker.joinable() || std::thread::hardware_concurrency() > 1) runner.Work();
   if (worker.joinable()) worker.join();
-  if (runner.OutOfMemory()) return FailForMemory(file, options, "the extraction of " + Describe(options.inputs[0]));
+  if (runner.OutOfMemory()) return FailForMemory("the extraction of " + Describe(options.inputs[0]));
   if (blocks.error() != 0) {
     Complain("cannot read " + Describe(options.inputs[0]) + ": " + std::strerror(blocks.error()));
     return kFailed;
   }
   if (progress) progress->End();
+  TellAboutOutput(runner.Replaced());
   return Close(file, options);
 }
 
@@ -324,7 +427,7 @@ std::optional<Progress> ProgressOverText(const BatchOptions& options, std::strin
 // thread reads the file through once to see that its bytes can be taken as
 // they are. Nothing when they cannot, and the file is to be loaded whole.
 std::optional<int> ExtractStreamed(InputBlocks& blocks, const BatchOptions& options) {
-  BlockRunner runner(blocks, options);
+  BlockRunner runner(blocks, options, FormOf(options, /*kept=*/false));
   std::thread worker([&runner] { runner.Work(); });
   uint64_t lines = 0;
   const bool as_they_are = ReadsAsBoxText(options.inputs[0], ShowsProgress(options) ? &lines : nullptr);
@@ -339,13 +442,13 @@ std::optional<int> ExtractStreamed(InputBlocks& blocks, const BatchOptions& opti
 }
 
 int ExtractLoaded(const BatchOptions& options) {
-  std::optional<std::vector<text::Text>> loaded = LoadInputs(options.inputs);
+  std::optional<Inputs> loaded = LoadInputs(options);
   if (!loaded) return kFailed;
-  std::optional<Progress> progress = ProgressOverText(options, loaded->front());
-  InputBlocks blocks(std::move(loaded->front()), kBlockBytes);
+  std::optional<Progress> progress = ProgressOverText(options, loaded->texts.front());
+  InputBlocks blocks(std::move(loaded->texts.front()), kBlockBytes);
   std::optional<platform::OutputFile> file = CreateOutput(options);
   if (!file) return kFailed;
-  BlockRunner runner(blocks, options);
+  BlockRunner runner(blocks, options, FormOf(options, loaded->kept));
   std::thread worker;
   if (std::thread::hardware_concurrency() > 1) worker = std::thread([&runner] { runner.Work(); });
   return WriteBlocks(runner, worker, blocks, *file, progress, options);
@@ -361,23 +464,21 @@ int Extract(const BatchOptions& options) {
 }
 
 int Merge(const BatchOptions& options) {
-  std::optional<std::vector<text::Text>> inputs = LoadInputs(options.inputs);
+  std::optional<Inputs> inputs = LoadInputs(options);
   if (!inputs) return kFailed;
   std::optional<platform::OutputFile> file = CreateOutput(options);
   if (!file) return kFailed;
-  StreamedBox output(*file, OutputForm{.utf8 = options.utf8, .lf = options.lf});
+  StreamedBox output(*file, FormOf(options, inputs->kept));
   // The job runs on this thread alone: the output is converted and written
   // on another processor, where there is one.
   if (std::thread::hardware_concurrency() > 1) output.WriteOnOwnThread();
-  std::optional<Progress> progress = ProgressOverText(options, inputs->front());
+  std::optional<Progress> progress = ProgressOverText(options, inputs->texts.front());
   if (progress) output.SetWriteListener([&](uint64_t written) { progress->Show(written); });
-  const bool done = RunJob(kMergePage, options, output, std::move(*inputs));
+  const bool done = RunJob(kMergePage, options, output, std::move(inputs->texts));
   output.Finish();
-  if (!done) {
-    return FailForMemory(*file, options,
-                         "the merge of " + Describe(options.inputs[0]) + " and " + Describe(options.inputs[1]));
-  }
+  if (!done) return FailForMemory("the merge of " + Describe(options.inputs[0]) + " and " + Describe(options.inputs[1]));
   if (progress) progress->End();
+  TellAboutOutput(output.Replaced());
   return Close(*file, options);
 }
 
@@ -385,8 +486,7 @@ int Run(const BatchOptions& options) {
   try {
     return options.job == BatchJob::kExtract ? Extract(options) : Merge(options);
   } catch (const std::bad_alloc&) {  // outside the jobs and the loading, which say what it was for
-    ComplainOfMemory("the job");
-    return kFailed;
+    return FailForMemory("the job");
   }
 }
 
@@ -397,6 +497,9 @@ int RunBatch(const std::vector<std::string>& args) {
   switch (command_line.outcome) {
     case CommandLine::kHelp:
       platform::OutputFile::StandardOutput().Write(HelpText());
+      return kDone;
+    case CommandLine::kVersion:
+      platform::OutputFile::StandardOutput().Write(build_config::VersionLine("qxtxt-batch"));
       return kDone;
     case CommandLine::kError:
       Complain(command_line.error);

@@ -139,6 +139,9 @@ void InputBlocks::ReadMore(size_t bytes) {
     pending_.append(scratch_.get(), piece);
   }
   at_end_ = got < bytes;
+  // Read through: the file may be where the output goes next (-o), which
+  // Windows does not replace while it is open.
+  if (at_end_) file_->Close();
 }
 
 std::optional<text::Text> InputBlocks::Next() {

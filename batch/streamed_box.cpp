@@ -4,9 +4,22 @@
 
 #include "app/text/byte_mask.h"
 #include "app/toolkit/line_ends.h"
+#include "batch/kept_text.h"
 #include "platform/code_page.h"
 
 namespace batch {
+namespace {
+
+// A box holds code page 936 text, which has no U+FFFD: each one in the UTF-8
+// stands for bytes that are no character.
+text::Text Utf8OfBox(std::string_view part, uint64_t& replaced) {
+  text::Text utf8 = platform::Cp936ToUtf8ByTable(part);
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  for (size_t at = utf8.find(kReplacement); at != text::Text::npos; at = utf8.find(kReplacement, at + 3)) ++replaced;
+  return utf8;
+}
+
+}  // namespace
 
 StreamedBox::StreamedBox(platform::OutputFile& file, OutputForm form, size_t buffer_bytes)
     : file_(&file), form_(form), buffer_bytes_(buffer_bytes) {
@@ -104,7 +117,9 @@ void StreamedBox::Write(size_t end) {
   } else if (!form_.utf8 && !form_.lf) {
     Put(part);
   } else {
-    text::Text converted = form_.utf8 ? platform::Cp936ToUtf8ByTable(part) : text::Text(part);
+    text::Text converted = !form_.utf8  ? text::Text(part)
+                           : form_.kept ? Utf8OfKeptText(part)
+                                        : Utf8OfBox(part, replaced_);
     // Every CR of a box is the first half of a CR LF.
     if (form_.lf) converted.erase(std::remove(converted.begin(), converted.end(), '\r'), converted.end());
     Put(converted);

@@ -6,8 +6,10 @@
 // the output form and writes them, so the output never accumulates in
 // memory. The bytes written are, in the default form, byte for byte the
 // text the window's box would hold at the end of the job; with `utf8` they
-// are that text converted from code page 936 to UTF-8, and with `lf` every
-// CR LF is written as LF.
+// are that text converted from code page 936 to UTF-8 (from kept form, with
+// `kept`: kept_text.h), and with `lf` every CR LF is written as LF. Bytes
+// that are no character of the code page become U+FFFD in UTF-8: Replaced()
+// counts them.
 //
 // A StreamedBox made without a file holds what it would write, for a job
 // whose output must wait for another's (TakeHeld).
@@ -39,6 +41,7 @@ namespace batch {
 struct OutputForm {
   bool utf8 = false;  // UTF-8 instead of code page 936
   bool lf = false;    // LF line ends instead of CR LF
+  bool kept = false;  // the text is in kept form (with utf8 only)
 };
 
 class StreamedBox {
@@ -61,6 +64,9 @@ class StreamedBox {
   text::Text TakeHeld() { return std::move(held_); }
 
   void SetWriteListener(WriteListener listener) { listener_ = std::move(listener); }
+  // How many bytes became U+FFFD in the UTF-8 written so far; after Finish,
+  // in all of it.
+  uint64_t Replaced() const { return replaced_; }
 
  private:
   void Reserve();
@@ -80,6 +86,7 @@ class StreamedBox {
   bool ends_with_lone_cr_ = false;
   size_t searched_ = 0;  // the buffer's first bytes that hold no place to cut
   uint64_t lines_written_ = 0;
+  uint64_t replaced_ = 0;
   WriteListener listener_;
   std::unique_ptr<ChunkRelay> relay_;  // the thread it writes on, when it has one
 };

@@ -1,7 +1,9 @@
 #include "cloud/cloud_date.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 namespace cloud {
 
@@ -20,20 +22,7 @@ std::optional<int> DigitsAt(std::string_view text, size_t at, size_t width) {
   return value;
 }
 
-bool IsAt(std::string_view text, size_t at, std::string_view set) {
-  return at < text.size() && set.find(text[at]) != std::string_view::npos;
-}
-
-// Nothing, or "." and digits, then nothing or "Z".
-bool IsSecondsTail(std::string_view tail) {
-  if (!tail.empty() && tail.front() == '.') {
-    size_t digits = 1;
-    while (digits < tail.size() && tail[digits] >= '0' && tail[digits] <= '9') ++digits;
-    if (digits == 1) return false;
-    tail.remove_prefix(digits);
-  }
-  return tail.empty() || tail == "Z";
-}
+bool IsAt(std::string_view text, size_t at, char c) { return at < text.size() && text[at] == c; }
 
 }  // namespace
 
@@ -49,12 +38,19 @@ text::Text IsoTextOfDate(DateTime local) {
   return iso;
 }
 
+// The service's texts carry milliseconds and a zone after the seconds; all
+// of that goes with the first ".", and a text without one is no date.
 DateTime DateOfIsoText(std::string_view iso) {
-  const auto year = DigitsAt(iso, 0, 4), month = DigitsAt(iso, 5, 2), day = DigitsAt(iso, 8, 2);
-  const auto hour = DigitsAt(iso, 11, 2), minute = DigitsAt(iso, 14, 2), second = DigitsAt(iso, 17, 2);
+  const size_t dot = iso.find('.');
+  if (dot == std::string_view::npos) return kNoDate;
+  std::string text(iso.substr(0, dot));
+  std::replace(text.begin(), text.end(), 'T', ' ');
+  if (text.size() != 19) return kNoDate;
+  const auto year = DigitsAt(text, 0, 4), month = DigitsAt(text, 5, 2), day = DigitsAt(text, 8, 2);
+  const auto hour = DigitsAt(text, 11, 2), minute = DigitsAt(text, 14, 2), second = DigitsAt(text, 17, 2);
   if (!year || !month || !day || !hour || !minute || !second) return kNoDate;
-  if (!IsAt(iso, 4, "-") || !IsAt(iso, 7, "-") || !IsAt(iso, 10, "T ") || !IsAt(iso, 13, ":") ||
-      !IsAt(iso, 16, ":") || !IsSecondsTail(iso.substr(19))) {
+  if (!IsAt(text, 4, '-') || !IsAt(text, 7, '-') || !IsAt(text, 10, ' ') || !IsAt(text, 13, ':') ||
+      !IsAt(text, 16, ':')) {
     return kNoDate;
   }
   const year_month_day date{std::chrono::year(*year), std::chrono::month(unsigned(*month)),

@@ -29,9 +29,11 @@ inline constexpr std::chrono::hours kLocalOffset{8};
 // padded to four digits.
 text::Text IsoTextOfDate(DateTime local);
 
-// The date-time of "yyyy-MM-dd" + "T" or " " + "hh:mm:ss", optionally
-// followed by a fraction of a second and then optionally by "Z", plus
-// 8 hours; kNoDate for any other text, an impossible date or time included.
+// The date-time of an ISO text as the service writes it, plus 8 hours: every
+// "T" becomes " " and only the part before the first "." counts, which must
+// read "yyyy-MM-dd hh:mm:ss" (so "2024-03-07T01:05:01.000Z" and
+// "2024-03-07T01:05:01.000+08:00" read alike, and a text without "." is no
+// date). kNoDate for any other text, an impossible date or time included.
 DateTime DateOfIsoText(std::string_view iso);
 
 }  // namespace cloud

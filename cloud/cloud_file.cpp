@@ -55,23 +55,28 @@ text::Text PercentEncode(std::string_view text) {
   return encoded;
 }
 
+// Escaped bytes are UTF-8, as PercentEncode writes them; the bytes around
+// them are the text's own, code page 936 already.
 text::Text PercentDecode(std::string_view text) {
-  std::string bytes;
+  text::Text decoded;
+  std::string escaped;  // the run of escaped bytes being gathered
   for (size_t i = 0; i < text.size(); ++i) {
     const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
     const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
     if (low >= 0) {
-      bytes += char(high * 16 + low);
+      escaped += char(high * 16 + low);
       i += 2;
-    } else {
-      bytes += text[i];
+      continue;
     }
+    decoded += platform::Utf8ToCp936(escaped);
+    escaped.clear();
+    decoded += text[i];
   }
-  return platform::Utf8ToCp936(bytes);
+  return decoded + platform::Utf8ToCp936(escaped);
 }
 
 bool CloudFile::LoadFromFile(text::Text& path) {
-  const std::optional<std::string> content = platform::ReadWholeFile(path);
+  const std::optional<std::string> content = platform::ReadWholeFile(platform::Cp936ToUtf8(path));
   data_ = content ? text::ByteArray(content->begin(), content->end()) : text::ByteArray();
   std::replace(path.begin(), path.end(), '/', '\\');
   const size_t slash = path.rfind('\\');
@@ -128,7 +133,7 @@ bool CloudFile::Delete(text::Text& errorText) {
     return false;
   }
   bool succeeded = false;
-  CloudRequest(DeleteTargetOf(url_), "DELETE", "", {}, succeeded, errorText);
+  CloudRequest(DeleteTargetOf(url_), "DELETE", "", {}, succeeded, errorText, "", {}, url_);
   return succeeded;
 }
 

@@ -24,7 +24,7 @@ namespace cloud {
 
 class CloudFile {
  public:
-  // Reads the file at `path` (as the operating system names it); every "/"
+  // Reads the file at `path` (code page 936, as every text here); every "/"
   // of `path` then becomes "\" (the caller's text too) and the name is the
   // text after the last "\" ("" when there is none). True when the file has
   // content; a file that cannot be read leaves the data empty and the name
@@ -64,8 +64,9 @@ class CloudFile {
 // ASCII letters written as "%" and two uppercase hex digits.
 text::Text PercentEncode(std::string_view text);
 
-// The reverse for a url segment: each "%" and two hex digits (either case)
-// becomes that byte; anything else stays. UTF-8 in, code page 936 out.
+// The reverse for a url segment: each run of "%" and two hex digits (either
+// case) gives its bytes, which are UTF-8, converted to code page 936; every
+// other byte stays as it is (a url kept as code page 936 text).
 text::Text PercentDecode(std::string_view text);
 
 }  // namespace cloud

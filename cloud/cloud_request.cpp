@@ -13,6 +13,9 @@ namespace cloud {
 
 namespace {
 
+// An int, which needs no destructor when the thread ends.
+thread_local int last_reply_status = 0;
+
 text::ByteArray BytesOf(std::string_view text) { return text::ByteArray(text.begin(), text.end()); }
 
 text::ByteArray RefusalReply(text::Text& errorText) {
@@ -54,10 +57,11 @@ Target TargetOf(std::string_view path) {
   return {text::Text(path), false};
 }
 
-void SetCloudHeaders(http::HttpRequest& request, std::string_view path, bool atService, std::string_view rtk) {
+// `typedUrl` is the url whose file name sets the content type.
+void SetCloudHeaders(http::HttpRequest& request, std::string_view typedUrl, bool atService, std::string_view rtk) {
   CloudSettings& settings = Settings();
   request.SetRequestHeader("X-Parse-Application-Id", settings.applicationId);
-  request.SetRequestHeader("Content-Type", ContentTypeFor(path, settings.applicationId));
+  request.SetRequestHeader("Content-Type", ContentTypeFor(typedUrl, settings.applicationId));
   if (atService) request.SetRequestHeader("X-Parse-Session-Token", settings.sessionToken);
   if (!rtk.empty()) request.SetRequestHeader("rtk", rtk);
   if (settings.version != 0) request.SetRequestHeader("ver", text::Decimal(settings.version));
@@ -84,6 +88,8 @@ std::optional<text::Text> PathAtService(std::string_view url) {
   return std::nullopt;
 }
 
+int LastReplyStatus() { return last_reply_status; }
+
 bool ReadReplyJson(const text::ByteArray& body, json::JsonDocument& reply) {
   const std::string_view bytes(reinterpret_cast<const char*>(body.data()), body.size());
   reply.SetDepthLimit(kReplyDepth);
@@ -97,7 +103,8 @@ const text::Text& AppIdMissingMessage() {
 
 text::ByteArray CloudRequest(std::string_view path, std::string_view method, std::string_view bodyText,
                              http::Bytes bodyBytes, bool& succeeded, text::Text& errorText, std::string_view rtk,
-                             const RequestLimits& limits) {
+                             const RequestLimits& limits, std::string_view typedUrl) {
+  last_reply_status = 0;
   if (Settings().applicationId.empty()) {
     succeeded = false;
     return RefusalReply(errorText);
@@ -109,7 +116,7 @@ text::ByteArray CloudRequest(std::string_view path, std::string_view method, std
   if (Settings().checkCertificates) request.SetIgnoreCertificateErrors(0);
   const Target target = TargetOf(path);
   request.Open(method, target.url, 0);
-  SetCloudHeaders(request, path, target.atService, rtk);
+  SetCloudHeaders(request, typedUrl.empty() ? path : typedUrl, target.atService, rtk);
   if (!bodyText.empty()) {
     request.SendText(bodyText);
   } else {
@@ -117,6 +124,7 @@ text::ByteArray CloudRequest(std::string_view path, std::string_view method, std
   }
   text::ByteArray body = request.ResponseBody();
   const int status = request.Status();
+  last_reply_status = status;
   succeeded = status >= 200 && status < 300;
   if (status != 0 && !succeeded) errorText = ErrorMemberOf(body);
   return body;

@@ -10,7 +10,10 @@
 //   X-Parse-Session-Token, rtk (when given), ver (when version is not 0),
 //   X-Parse-Master-Key (when set), cid (when appKey is set), uuid.
 // The content type is "application/json", except under "/files/" + the
-// application id + "/", where it is the MIME type of the file name.
+// application id + "/", where it is the MIME type of the file name. A
+// request that goes to another path than the url it is about (a file's
+// delete, which the service takes at "/files/<stored name>") names that url
+// as `typedUrl`, and the content type is that url's.
 // A non-empty bodyText is sent as text; otherwise bodyBytes is sent, even
 // when it is empty. The first request computes Settings().deviceId.
 //
@@ -62,7 +65,13 @@ inline constexpr RequestLimits kFileDownloadLimits{std::nullopt, kFileReplyBytes
 
 text::ByteArray CloudRequest(std::string_view path, std::string_view method, std::string_view bodyText,
                              http::Bytes bodyBytes, bool& succeeded, text::Text& errorText,
-                             std::string_view rtk = {}, const RequestLimits& limits = {});
+                             std::string_view rtk = {}, const RequestLimits& limits = {},
+                             std::string_view typedUrl = {});
+
+// The status of the reply to the calling thread's last CloudRequest; 0 when
+// that got no reply or sent nothing. For a caller that tells a person what
+// came back when the reply carries no error text (a proxy's HTML page).
+int LastReplyStatus();
 
 // A reply body read as JSON text: UTF-8 decoded to code page 936 and read
 // (loosely, as the service's replies are) into `reply`, nested at most

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "cloud/cloud_file.h"
 #include "cloud/cloud_object.h"
 #include "cloud/cloud_request.h"
 #include "cloud/cloud_settings.h"
+#include "qxtxt/build_config.h"
 #include "json/json_document.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
@@ -51,6 +53,7 @@ Options:
   --master-key KEY    the master key, sent only to the service
   --insecure          accept any certificate of an https:// service (checked by default)
   -h, --help          show this text
+  --version           show the program's name and version
 
 Replies go to standard output; a refusal prints the service's error text on standard error
 and exits with 1, a wrong command line exits with 2.
@@ -62,7 +65,7 @@ struct Invocation {
   text::Text masterKey;
   bool insecure = false;
   std::string command;
-  std::vector<text::Text> operands;  // code page 936; FILE operands as the shell gave them
+  std::vector<text::Text> operands;  // code page 936; IsPathOperand's paths as the shell gave them
 };
 
 struct Command {
@@ -84,11 +87,17 @@ int Complain(const std::string& utf8, int status) {
   return status;
 }
 
-// A refusal with the service's error text; without one the service did not
-// answer at all.
+// A refusal with the service's error text; without one, what came back: a
+// status (a server's or a proxy's error page), or nothing at all.
 int Refused(const text::Text& errorText) {
-  if (errorText.empty()) return Complain("no reply from the service at " + cloud::Settings().serverUrl, kRefused);
-  return Complain(platform::Cp936ToUtf8(errorText), kRefused);
+  if (!errorText.empty()) return Complain(platform::Cp936ToUtf8(errorText), kRefused);
+  const std::string server = cloud::Settings().serverUrl;
+  if (const int status = cloud::LastReplyStatus(); status != 0) {
+    return Complain("the service at " + server + " answered with status " + std::to_string(status) +
+                        " and no error text",
+                    kRefused);
+  }
+  return Complain("no reply from the service at " + server, kRefused);
 }
 
 text::Text TextOf(const text::ByteArray& bytes) { return text::Text(bytes.begin(), bytes.end()); }
@@ -139,7 +148,9 @@ int Delete(const Invocation& call) {
 int Upload(const Invocation& call) {
   cloud::CloudFile file;
   text::Text path = call.operands[0];
-  if (!file.LoadFromFile(path)) return Complain(call.operands[0] + ": cannot be read, or is empty", kRefused);
+  if (!file.LoadFromFile(path)) {
+    return Complain(platform::Cp936ToUtf8(call.operands[0]) + ": cannot be read, or is empty", kRefused);
+  }
   text::Text errorText;
   if (!file.Upload(errorText)) return Refused(errorText);
   PrintLine(file.GetUrl());
@@ -157,7 +168,7 @@ int Download(const Invocation& call) {
     return 0;
   }
   int error = 0;
-  std::optional<platform::OutputFile> out = platform::OutputFile::Create(call.operands[1], &error);
+  std::optional<platform::OutputFile> out = platform::OutputFile::CreateReplacing(call.operands[1], &error);
   if (out) out->Write(TextOf(bytes));
   if (!out || !out->Close(&error)) return Complain(call.operands[1] + ": cannot be written", kRefused);
   return 0;
@@ -281,13 +292,15 @@ constexpr Command kCommands[] = {
     {"delete-file", 1, 1, DeleteFile}, {"release-statement", 3, 3, ReleaseStatement}, {"publish", 4, 5, Publish},
 };
 
+// The files this program reads and writes itself, not the library (a
+// download's target, a release's program and signature).
 bool IsPathOperand(const std::string& command, size_t index) {
-  return (command == "upload" && index == 0) || (command == "download" && index == 1) ||
+  return (command == "download" && index == 1) ||
          ((command == "publish" || command == "release-statement") && (index == 2 || index == 3));
 }
 
-// Texts for the library: UTF-8 that code page 936 holds, converted. Paths
-// stay as the shell gave them.
+// Texts for the library, the upload's FILE among them: UTF-8 that code page
+// 936 holds, converted. The paths of IsPathOperand stay as the shell gave them.
 bool ConvertOperands(Invocation& call, std::string& error) {
   for (size_t i = 0; i < call.operands.size(); ++i) {
     if (IsPathOperand(call.command, i)) continue;
@@ -349,6 +362,10 @@ int RunCloudCli(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (arg == "-h" || arg == "--help") {
       Write(kUsage);
+      return 0;
+    }
+    if (arg == "--version") {
+      Write(build_config::VersionLine("qxtxt-cloud"));
       return 0;
     }
   }

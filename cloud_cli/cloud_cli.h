@@ -11,7 +11,9 @@
 //   qxtxt-cloud [OPTIONS] delete-file URL
 //
 // Arguments and output are UTF-8 (the library's code page 936 texts are
-// converted at this edge); FILE is a path as the shell gives it.
+// converted at this edge), the upload's FILE too, whose name the library
+// keeps as such a text; the files this program reads or writes itself (a
+// download's FILE, a release's) are paths as the shell gives them.
 //
 // Contract: call from one thread (the program's main thread). Replies go to
 // standard output (a download's bytes as they are, to FILE when given);

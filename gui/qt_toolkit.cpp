@@ -67,6 +67,41 @@ class CloseFilter : public QObject {
   std::function<void()> closed_;
 };
 
+// Lays a top-level window out as its table says, frame included: the
+// table's size is the window's outer size, so the client area is sized again
+// whenever the frame becomes known or changes (a window manager frames a
+// window only once it is shown), and a status bar lies along the client
+// area's foot, across it, as status bars do.
+class OuterFrame : public QObject {
+ public:
+  OuterFrame(QWidget* window, QSize outer, QWidget* status_bar)
+      : QObject(window), window_(window), outer_(outer), status_bar_(status_bar) {
+    window->installEventFilter(this);
+    // Over the tab control, whose table size reaches past the window's foot.
+    if (status_bar_) status_bar_->raise();
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Move) FitToFrame();
+    if (event->type() == QEvent::Resize && status_bar_) {
+      status_bar_->setGeometry(0, window_->height() - status_bar_->height(), window_->width(), status_bar_->height());
+    }
+    return false;
+  }
+
+ private:
+  void FitToFrame() {
+    const QSize frame = window_->frameGeometry().size() - window_->size();
+    if (frame == frame_) return;
+    frame_ = frame;
+    window_->resize(outer_ - frame);
+  }
+
+  QWidget* window_;
+  const QSize outer_;
+  QWidget* status_bar_;
+  QSize frame_{-1, -1};  // the frame the client area was last sized for
+};
+
 QString Caption(const ControlSpec& spec) {
   return QString::fromUtf8(reinterpret_cast<const char*>(spec.text.data()), qsizetype(spec.text.size()));
 }
@@ -128,7 +163,13 @@ void QtToolkit::BuildWindow(WindowId window) {
   font.setPointSize(9);  // the size the control places were made for
   top->setFont(font);
   const auto& place = controls[0].place;
-  top->setGeometry(place.left, place.top, place.width, place.height);
+  top->move(place.left, place.top);  // a top-level window's position is its frame's
+  top->resize(place.width, place.height);
+  QWidget* status_bar = nullptr;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].kind == ControlKind::kStatusBar) status_bar = widgets[i];
+  }
+  new OuterFrame(top, QSize(place.width, place.height), status_bar);
 }
 
 QWidget* QtToolkit::MakeWidget(ControlId control, QWidget* parent) {
@@ -136,8 +177,11 @@ QWidget* QtToolkit::MakeWidget(ControlId control, QWidget* parent) {
   switch (spec.kind) {
     case ControlKind::kWindow:
       return new QWidget(nullptr);
-    case ControlKind::kStatusBar:
-      return new QStatusBar(parent);
+    case ControlKind::kStatusBar: {
+      auto* bar = new QStatusBar(parent);
+      bar->setStyleSheet(QStringLiteral("QStatusBar { border-top: 1px solid palette(dark); }"));
+      return bar;
+    }
     case ControlKind::kTabControl:
       return new QTabWidget(parent);
     case ControlKind::kTabPage:
@@ -157,10 +201,18 @@ QWidget* QtToolkit::MakeWidget(ControlId control, QWidget* parent) {
     }
     case ControlKind::kButton:
       return new QPushButton(Caption(spec), parent);
-    case ControlKind::kCheckBox:
-      return new QCheckBox(Caption(spec), parent);
-    case ControlKind::kRadioButton:
-      return new QRadioButton(Caption(spec), parent);
+    case ControlKind::kCheckBox: {
+      // The mark close to its caption, as Windows draws it (so radio buttons
+      // too): "第10列" takes all but a few pixels of its box's 56.
+      auto* box = new QCheckBox(Caption(spec), parent);
+      box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
+      return box;
+    }
+    case ControlKind::kRadioButton: {
+      auto* radio = new QRadioButton(Caption(spec), parent);
+      radio->setStyleSheet(QStringLiteral("QRadioButton { spacing: 2px; }"));
+      return radio;
+    }
     case ControlKind::kEditBox: {
       if (!(spec.style & toolkit::kMultiLine)) {
         auto* line = new QLineEdit(parent);
@@ -216,11 +268,11 @@ void QtToolkit::ConnectUserInput(ControlId control, QWidget* widget) {
           return DropObjectOf(control, &drop_object) && AcceptsDrops(drop_object);
         };
         // A dropped file of a hundred megabytes is read and decoded by a
-        // worker, so the window stays responsive while it loads.
+        // worker, so the window stays responsive while it loads; what the
+        // user does next still comes after the drop.
         box->files_dropped = [this, control](std::string_view paths) {
           ControlId drop_object;
-          if (!DropObjectOf(control, &drop_object)) return;
-          StartWorkerThread([this, drop_object, paths = std::string(paths)] { RaiseEvent(drop_object, paths); });
+          if (DropObjectOf(control, &drop_object)) RaiseDropInOrder(drop_object, std::string(paths));
         };
         box->run_in_background = [this](std::function<void()> work) { StartWorkerThread(std::move(work)); };
       }
@@ -254,10 +306,12 @@ void QtToolkit::RunMainWindow(WindowId window) {
 
 void QtToolkit::RunModalWindow(WindowId window, WindowId owner) {
   QWidget* dialog = Window(window);
-  const QRect place = dialog->geometry();
+  const QPoint place = dialog->pos();
+  const QSize size = dialog->size();
   dialog->setParent(Window(owner), Qt::Dialog);
   dialog->setWindowModality(Qt::ApplicationModal);
-  dialog->setGeometry(place);
+  dialog->move(place);
+  dialog->resize(size);
   QEventLoop loop;
   auto* filter = new CloseFilter(dialog, [&loop] { loop.quit(); });
   dialog->installEventFilter(filter);

@@ -260,10 +260,16 @@ std::string Utf16ToCp936ByTable(std::u16string_view utf16) {
   return out;
 }
 
+namespace {
+
 // Straight from UTF-8 to code page 936 through the table: dropped files of a
 // hundred megabytes are decoded at memory speed rather than through two
-// converters and a UTF-16 copy. Results equal those of the two converters.
-std::string Utf8ToCp936(std::string_view utf8) {
+// converters and a UTF-16 copy. Results equal those of the two converters,
+// but for what `unheld` writes where the code page falls short: it is given
+// the output, the character's UTF-8 bytes (one byte, for a byte that starts
+// no character) and what the converters write for it ("?", or nothing).
+template <typename Unheld>
+std::string ConvertUtf8ToCp936(std::string_view utf8, Unheld&& unheld) {
   if (IsAscii(utf8)) return std::string(utf8);
   Cp936Table& cp936 = Cp936OfBasicPlane();
   std::string out;
@@ -278,18 +284,42 @@ std::string Utf8ToCp936(std::string_view utf8) {
     uint32_t code_point = 0;
     size_t length = DecodeUtf8(utf8, i, &code_point);
     if (length == 0) {
-      out.push_back('?');  // one replacement character per undecodable byte
+      unheld(out, utf8.substr(i, 1), "?");  // one replacement character per undecodable byte
       ++i;
       continue;
     }
+    // Any character here lies above ASCII: "?" is the default character.
     if (code_point < 0x10000) {
-      AppendCp936(out, cp936[code_point]);
+      const uint16_t bytes = cp936[code_point];
+      if (bytes == kNothing || bytes == '?') {
+        unheld(out, utf8.substr(i, length), bytes == '?' ? "?" : "");
+      } else {
+        AppendCp936(out, bytes);
+      }
     } else {
-      out += Supplementary(char16_t(0xD7C0 + (code_point >> 10)), char16_t(0xDC00 | (code_point & 0x3FF)));
+      const std::string bytes =
+          Supplementary(char16_t(0xD7C0 + (code_point >> 10)), char16_t(0xDC00 | (code_point & 0x3FF)));
+      if (bytes.empty() || bytes == "?") {
+        unheld(out, utf8.substr(i, length), bytes);
+      } else {
+        out += bytes;
+      }
     }
     i += length;
   }
   return out;
+}
+
+}  // namespace
+
+std::string Utf8ToCp936(std::string_view utf8) {
+  return ConvertUtf8ToCp936(utf8, [](std::string& out, std::string_view, std::string_view converted) {
+    out += converted;
+  });
+}
+
+std::string Utf8ToCp936Keeping(std::string_view utf8, const UnheldWriter& unheld) {
+  return ConvertUtf8ToCp936(utf8, unheld);
 }
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 //    place in code page 936 and converts to nothing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,15 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 
 std::string Cp936ToUtf8(std::string_view gbk);
 std::string Utf8ToCp936(std::string_view utf8);
+
+// Utf8ToCp936 with what stands where code page 936 falls short left to the
+// caller: for every character that the code page lacks (one Utf8ToCp936
+// writes as '?' or drops) and every byte that starts no UTF-8 character,
+// `unheld` is given the output so far, to append to, the character's UTF-8
+// bytes (the one byte, from 0x80 up, that starts none) and what Utf8ToCp936
+// writes in its place. Everything else converts as by Utf8ToCp936.
+using UnheldWriter = std::function<void(std::string& out, std::string_view character, std::string_view converted)>;
+std::string Utf8ToCp936Keeping(std::string_view utf8, const UnheldWriter& unheld);
 
 // Utf16ToCp936 for texts of any size: the same result, through a table of
 // the basic plane made once, so that a pasted text of a hundred megabytes

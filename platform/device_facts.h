@@ -8,7 +8,8 @@
 //
 // The forms are fixed, because the service has seen identifiers made of them:
 //  - DriveSerial(n): the serial number from the ATA identification data of
-//    physical drive n (words 10 to 19 in reading order, trimmed);
+//    physical drive n (words 10 to 19 in reading order, trimmed), "" when
+//    that cannot be read (without the rights to open the raw drive, say);
 //  - ProcessorIdentification(): "%08X-%08X-%08X-%08X" of EDX and EAX of CPUID
 //    leaf 1 and EDX and ECX of leaf 3, or "" without CPUID;
 //  - AdapterAddresses(): one "%02X-%02X-%02X-%02X-%02X-%02X" per adapter, in

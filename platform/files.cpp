@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string>
 
+#include "platform/file_operations.h"
 #include "platform/file_system.h"
 
 namespace platform {
@@ -67,7 +69,13 @@ InputFile::~InputFile() {
   if (file_) std::fclose(file_);
 }
 
+void InputFile::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
 size_t InputFile::Read(char* buffer, size_t size) {
+  if (!file_) return 0;
   size_t got = std::fread(buffer, 1, size, file_);
   if (got < size && std::ferror(file_) && !error_) error_ = errno ? errno : EIO;
   return got;
@@ -84,13 +92,46 @@ std::optional<OutputFile> OutputFile::Create(const std::string& path, int* error
   return OutputFile(file, true);
 }
 
+// The name is the target's with a numbered suffix, the first one free: the
+// file is created only where nothing is, so two runs never share one.
+std::optional<OutputFile> OutputFile::CreateReplacing(const std::string& path, int* error) {
+  std::string target;
+  switch (KindOfPath(path, &target)) {
+    case PathKind::kOther:
+      return Create(path, error);
+    case PathKind::kNothing:
+      target = path;
+      break;
+    case PathKind::kRegularFile:
+      break;
+  }
+  constexpr int kNames = 1000;
+  for (int n = 1;; ++n) {
+    const std::string written = target + "." + std::to_string(n) + ".tmp";
+    std::FILE* file = CreateNewFile(written);
+    if (!file && errno == EEXIST && n < kNames) continue;
+    if (!file) {
+      SetError(error, errno);
+      return std::nullopt;
+    }
+    CopyPermissions(target, written);  // nothing to copy from a file not there yet
+    OutputFile output(file, true);
+    output.written_path_ = written;
+    output.replaced_path_ = target;
+    return output;
+  }
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : file_(other.file_), owned_(other.owned_), error_(other.error_) {
+    : file_(other.file_), owned_(other.owned_), error_(other.error_),
+      written_path_(std::move(other.written_path_)), replaced_path_(std::move(other.replaced_path_)) {
   other.file_ = nullptr;
+  other.written_path_.clear();
 }
 
 OutputFile::~OutputFile() {
   if (file_ && owned_) std::fclose(file_);
+  if (!written_path_.empty()) RemoveFile(written_path_);
 }
 
 void OutputFile::Write(std::string_view bytes) {
@@ -103,6 +144,11 @@ bool OutputFile::Close(int* error) {
     if (std::fflush(file_) != 0 && !error_) error_ = errno;
     if (owned_ && std::fclose(file_) != 0 && !error_) error_ = errno;
     file_ = nullptr;
+  }
+  if (!written_path_.empty()) {
+    if (!error_ && !MoveOver(written_path_, replaced_path_)) error_ = errno ? errno : EIO;
+    if (error_) RemoveFile(written_path_);
+    written_path_.clear();
   }
   SetError(error, error_);
   return error_ == 0;

@@ -39,6 +39,9 @@ class InputFile {
 
   size_t Read(char* buffer, size_t size);
   int error() const { return error_; }
+  // Lets go of the file before the object ends (Windows replaces or deletes
+  // no file that is open); Read gives nothing after it.
+  void Close();
 
  private:
   explicit InputFile(std::FILE* file) : file_(file) {}
@@ -55,6 +58,15 @@ class OutputFile {
   static OutputFile StandardOutput();
   // Nothing when the file cannot be created; `error` receives the reason.
   static std::optional<OutputFile> Create(const std::string& path, int* error);
+  // A file written under a name of its own beside `path` and put in the
+  // place of the file at `path` by a Close that succeeds, so that the file
+  // there (an input of the same run, say) stays whole until the new one is:
+  // a failed Close, or an OutputFile given up without one, deletes what was
+  // written and leaves `path` as it was. The new file takes the old one's
+  // permissions; through a symbolic link it replaces the file linked to. A
+  // `path` that is neither a regular file nor free (a device, a pipe) is
+  // written directly, as by Create.
+  static std::optional<OutputFile> CreateReplacing(const std::string& path, int* error);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&&) = delete;
@@ -69,6 +81,8 @@ class OutputFile {
   std::FILE* file_;
   bool owned_;
   int error_ = 0;
+  // For CreateReplacing: the file written, and the one it is to replace.
+  std::string written_path_, replaced_path_;
 };
 
 }  // namespace platform

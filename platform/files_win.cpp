@@ -10,6 +10,7 @@
 
 #include "platform/code_page.h"
 #include "platform/file_system.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 
@@ -27,6 +28,51 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
   const DWORD attributes = file ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(name);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) errno = EISDIR;
   return file;
+}
+
+std::FILE* CreateNewFile(const std::string& path) {
+  const std::wstring name = Wide(path);
+  const HANDLE handle =
+      CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST
+            : error == ERROR_ACCESS_DENIED                             ? EACCES
+                                                                       : ENOENT;
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "wb");
+  if (!file) _close(fd);
+  return file;
+}
+
+// The system's own look at what it opens: a file on a disk, or a device
+// (NUL, CON, a pipe) otherwise; a folder does not open without asking for it.
+// Windows links are left as they are.
+PathKind KindOfPath(const std::string& path, std::string* real_path) {
+  const HANDLE handle = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? PathKind::kNothing : PathKind::kOther;
+  }
+  const bool on_disk = GetFileType(handle) == FILE_TYPE_DISK;
+  CloseHandle(handle);
+  if (!on_disk) return PathKind::kOther;
+  *real_path = path;
+  return PathKind::kRegularFile;
+}
+
+bool MoveOver(const std::string& from, const std::string& to) {
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), flags)) return true;
+  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+  return false;
 }
 
 std::FILE* ByteStream(std::FILE* stream) {

@@ -7,6 +7,7 @@
 #include "platform/code_page.h"
 #include "platform/wide_text_win.h"
 #include "win32/clipboard.h"
+#include "win32/program_icon.h"
 #include "win32/web_browser.h"
 #include "win32/wide_text.h"
 
@@ -46,6 +47,14 @@ HFONT MakeFont(const wchar_t* face, bool underlined) {
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
 }
 
+// The program's icon in the size the system draws for `width_metric` (a
+// program without one, such as a test, shows the system's).
+HICON ProgramIcon(int width_metric, int height_metric) {
+  HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(QXTXT_PROGRAM_ICON), IMAGE_ICON,
+                           GetSystemMetrics(width_metric), GetSystemMetrics(height_metric), LR_SHARED);
+  return icon ? static_cast<HICON>(icon) : LoadIconW(nullptr, IDI_APPLICATION);
+}
+
 void RegisterClasses() {
   static const bool registered = [] {
     INITCOMMONCONTROLSEX common{sizeof common, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
@@ -55,7 +64,10 @@ void RegisterClasses() {
     type.hInstance = GetModuleHandleW(nullptr);
     type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     type.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    type.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    // Both sizes from the drawings for them: left to itself, the title bar
+    // would shrink the large one.
+    type.hIcon = ProgramIcon(SM_CXICON, SM_CYICON);
+    type.hIconSm = ProgramIcon(SM_CXSMICON, SM_CYSMICON);
     type.lpfnWndProc = DefWindowProcW;  // each window sets its own once made
     type.lpszClassName = kWindowClass;
     RegisterClassExW(&type);
@@ -282,11 +294,11 @@ void Win32Toolkit::WireTextBox(ControlId control) {
     return DropObjectOf(control, &drop_object) && AcceptsDrops(drop_object);
   };
   // A dropped file of a hundred megabytes is read and decoded by a worker,
-  // so the window stays responsive while it loads.
+  // so the window stays responsive while it loads; what the user does next
+  // still comes after the drop.
   box.files_dropped = [this, control](std::string_view paths) {
     ControlId drop_object;
-    if (!DropObjectOf(control, &drop_object)) return;
-    StartWorkerThread([this, drop_object, paths = std::string(paths)] { RaiseEvent(drop_object, paths); });
+    if (DropObjectOf(control, &drop_object)) RaiseDropInOrder(drop_object, std::string(paths));
   };
   box.run_in_background = [this](std::function<void()> work) { StartWorkerThread(std::move(work)); };
 }

@@ -108,18 +108,30 @@ Text Utf8BytesToText(std::string_view bytes) {
   return UpToFirstZero(platform::Utf8ToCp936(bytes));
 }
 
-Text Utf16BytesToText(std::string_view bytes, TextEncoding byte_order) {
+std::u16string Utf16UnitsOfBytes(std::string_view bytes, TextEncoding byte_order) {
   const bool big_endian = byte_order == TextEncoding::Utf16Be;
+  auto unit_at = [&](size_t i) {
+    unsigned char first = static_cast<unsigned char>(bytes[i]), second = static_cast<unsigned char>(bytes[i + 1]);
+    return static_cast<char16_t>(big_endian ? (first << 8 | second) : (second << 8 | first));
+  };
   std::u16string units;
   units.reserve(bytes.size() / 2 + 1);
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    unsigned char first = static_cast<unsigned char>(bytes[i]), second = static_cast<unsigned char>(bytes[i + 1]);
-    units.push_back(static_cast<char16_t>(big_endian ? (first << 8 | second) : (second << 8 | first)));
-  }
+  const size_t first = bytes.size() >= 2 && unit_at(0) == u'\uFEFF' ? 2 : 0;
+  for (size_t i = first; i + 1 < bytes.size(); i += 2) units.push_back(unit_at(i));
   if (bytes.size() % 2) units.push_back(u'\uFFFD');
-  std::u16string_view view = units;
-  if (!view.empty() && view[0] == u'\uFEFF') view.remove_prefix(1);
-  return UpToFirstZero(platform::Utf16ToCp936(view));
+  return units;
+}
+
+Text Utf16BytesToText(std::string_view bytes, TextEncoding byte_order) {
+  return UpToFirstZero(platform::Utf16ToCp936(Utf16UnitsOfBytes(bytes, byte_order)));
+}
+
+size_t OffsetOfEndingZero(std::string_view bytes, TextEncoding encoding) {
+  if (encoding != TextEncoding::Utf16Le && encoding != TextEncoding::Utf16Be) return bytes.find('\0');
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    if (bytes[i] == '\0' && bytes[i + 1] == '\0') return i;
+  }
+  return std::string_view::npos;
 }
 
 namespace {

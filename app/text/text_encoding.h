@@ -7,6 +7,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/text/text.h"
@@ -41,6 +42,14 @@ TextEncoding LooksLikeUtf16(std::string_view bytes);
 Text Utf8BytesToText(std::string_view bytes);
 // A leading byte-order mark is dropped; a lone last byte is undecodable.
 Text Utf16BytesToText(std::string_view bytes, TextEncoding byte_order);
+// The units Utf16BytesToText converts: in `byte_order` (Utf16Le or
+// Utf16Be), a leading byte-order mark dropped, a lone last byte U+FFFD.
+std::u16string Utf16UnitsOfBytes(std::string_view bytes, TextEncoding byte_order);
+
+// Where the text of a file's bytes in `encoding` ends before the file does:
+// the offset in `bytes` of the first zero character (a zero byte; two, as a
+// unit of UTF-16), which ends the decoded text. npos when there is none.
+size_t OffsetOfEndingZero(std::string_view bytes, TextEncoding encoding);
 
 // The text of a file's bytes in the encoding DetectTextEncoding finds.
 Text DecodeTextFile(std::string_view bytes);

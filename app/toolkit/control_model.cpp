@@ -150,6 +150,18 @@ void ControlModel::WriteText(ControlId control, std::string_view text) {
   Changed(control);
 }
 
+bool ControlModel::WriteTextIfUnchanged(ControlId control, uint64_t version, std::string_view text) {
+  State& state = StateOf(control);
+  {
+    std::lock_guard lock(state.mutex);
+    if (versions_[control.index].load(std::memory_order_relaxed) != version) return false;
+    StoreText(state, SpecOf(control), text, false);
+    TextChanged(control);
+  }
+  Changed(control);
+  return true;
+}
+
 void ControlModel::AppendText(ControlId control, std::string_view text) {
   if (SpecOf(control).kind != ControlKind::kEditBox) return;
   State& state = StateOf(control);

@@ -77,6 +77,12 @@ class ControlModel {
   }
   void WriteText(ControlId control, std::string_view text);
   void AppendText(ControlId control, std::string_view text);
+  // The mark of the text as it is now: it changes with every change of the
+  // text (a write, an append, a user's edit), and only then.
+  uint64_t TextVersion(ControlId control) const { return versions_[control.index].load(std::memory_order_acquire); }
+  // WriteText, done only while the text is still the one `version` marks;
+  // gives whether it was done.
+  bool WriteTextIfUnchanged(ControlId control, uint64_t version, std::string_view text);
 
   bool IsEnabled(ControlId control) const;
   void SetEnabled(ControlId control, bool enabled);

@@ -20,6 +20,16 @@ Record& RecordOf(std::vector<std::pair<ControlId, Record>>& records, ControlId c
 
 }  // namespace
 
+// A drop being loaded: its box, its number among the drops on the box, and
+// the mark of the box's text when it was made.
+struct InMemoryToolkit::DropLoad {
+  ControlId box;
+  uint64_t number;
+  uint64_t version;
+};
+
+thread_local const InMemoryToolkit::DropLoad* InMemoryToolkit::loading_drop_ = nullptr;
+
 InMemoryToolkit::InMemoryToolkit(WindowList windows) {
   for (const WindowSpec* window : windows) models_.push_back(std::make_unique<ControlModel>(*window));
 }
@@ -30,6 +40,49 @@ void InMemoryToolkit::RaiseEvent(ControlId control, std::string_view argument) {
   if (!handler_) return;
   if (ModelOf(control).SpecOf(control).kind == ControlKind::kDropObject && !AcceptsDrops(control)) return;
   handler_(control, ModelOf(control).SpecOf(control).event, argument);
+}
+
+void InMemoryToolkit::RaiseDropInOrder(ControlId drop_object, std::string paths) {
+  if (!handler_ || !AcceptsDrops(drop_object)) return;
+  DropLoad load;
+  {
+    std::lock_guard lock(mutex_);
+    load.box = std::find_if(drops_.begin(), drops_.end(), [&](const auto& drop) { return drop.second == drop_object; })
+                   ->first;
+    load.number = ++RecordOf(drop_numbers_, load.box);
+    load.version = ModelOf(load.box).TextVersion(load.box);
+    ++RecordOf(drops_loading_into_, load.box);
+    ++drops_loading_;
+  }
+  // The box may be disabled by now (a job started after the drop): the drop
+  // was taken when it was made, so the handler is called without a look.
+  const bool started = StartCountedWorker([this, drop_object, paths = std::move(paths), load] {
+    loading_drop_ = &load;
+    handler_(drop_object, ModelOf(drop_object).SpecOf(drop_object).event, paths);
+    loading_drop_ = nullptr;
+    DropSettled(load.box);
+  });
+  if (!started) DropSettled(load.box);
+}
+
+// Under the lock: a later drop takes its number and the text's mark under it
+// too, so none can come between the look and the write.
+void InMemoryToolkit::WriteDroppedText(const DropLoad& load, std::string_view text) {
+  std::lock_guard lock(mutex_);
+  if (RecordOf(drop_numbers_, load.box) != load.number) return;  // a later drop on the box
+  ModelOf(load.box).WriteTextIfUnchanged(load.box, load.version, text);
+}
+
+void InMemoryToolkit::DropSettled(ControlId box) {
+  std::lock_guard lock(mutex_);
+  --RecordOf(drops_loading_into_, box);
+  --drops_loading_;
+  drop_settled_.notify_all();
+}
+
+void InMemoryToolkit::AwaitDropSettled(ControlId box) {
+  std::unique_lock lock(mutex_);
+  drop_settled_.wait(lock, [&] { return RecordOf(drops_loading_into_, box) == 0; });
 }
 
 void InMemoryToolkit::RaiseWindowEvent(WindowId window, ControlEvent event) {
@@ -104,9 +157,13 @@ std::vector<std::string> InMemoryToolkit::MessageBoxesShown() {
   return message_boxes_;
 }
 
-text::Text InMemoryToolkit::ReadControlText(ControlId control) { return ModelOf(control).ReadText(control); }
+text::Text InMemoryToolkit::ReadControlText(ControlId control) {
+  AwaitDropInto(control);
+  return ModelOf(control).ReadText(control);
+}
 
 void InMemoryToolkit::WriteControlText(ControlId control, std::string_view text) {
+  if (loading_drop_ != nullptr && loading_drop_->box == control) return WriteDroppedText(*loading_drop_, text);
   ModelOf(control).WriteText(control, text);
 }
 
@@ -138,9 +195,11 @@ int InMemoryToolkit::ShowMessageBox(std::string_view text, std::string_view capt
   return message_box_answer_;
 }
 
+void InMemoryToolkit::StartWorkerThread(std::function<void()> routine) { StartCountedWorker(std::move(routine)); }
+
 // A worker is counted before it starts, so that its end cannot come first,
 // and counted out again when it could not start.
-void InMemoryToolkit::StartWorkerThread(std::function<void()> routine) {
+bool InMemoryToolkit::StartCountedWorker(std::function<void()> routine) {
   {
     std::lock_guard lock(mutex_);
     ++running_workers_;
@@ -150,6 +209,7 @@ void InMemoryToolkit::StartWorkerThread(std::function<void()> routine) {
     WorkerEnded();
   });
   if (!started) WorkerEnded();
+  return started;
 }
 
 void InMemoryToolkit::WorkerEnded() {

@@ -13,12 +13,17 @@
 // Without a screen, RunMainWindow and RunModalWindow raise the created
 // event, then wait until some thread calls CloseWindow for that window.
 //
+// Drops a user makes in a front end keep the user's order
+// (RaiseDropInOrder): a file of a hundred megabytes loads on a worker, yet
+// what the user did after the drop comes after it.
+//
 // Threads: every member may be called from any thread. WaitForWorkers blocks
-// until every worker started through StartWorkerThread has returned (a worker
-// the system could not start does not count); the destructor waits for them
-// too.
+// until every worker started through StartWorkerThread (or for a drop) has
+// returned (a worker the system could not start does not count); the
+// destructor waits for them too.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -48,6 +53,15 @@ class InMemoryToolkit : public Toolkit {
   void RaiseWindowEvent(WindowId window, ControlEvent event);
   // Ends the wait of RunMainWindow or RunModalWindow for `window`; any thread.
   virtual void CloseWindow(WindowId window);
+  // A user's drop on the box of `drop_object`, from a front end's user-interface
+  // thread. Its got-file event runs on a worker (a file of a hundred megabytes
+  // takes a while to read and decode), and the text it writes into the box
+  // lands only if the user did nothing to the box after the drop: no later
+  // drop on it and no change of its text (a clear, a sample, typing); else it
+  // gives way. Until it has landed or given way, reads of the box's text wait
+  // for it, so that a job started after the drop works on the dropped text.
+  // Nothing happens for a drop object that takes no drops now.
+  void RaiseDropInOrder(ControlId drop_object, std::string paths);
   bool AcceptsDrops(ControlId drop_object);
   // The drop object wired to `edit_box`, if any.
   bool DropObjectOf(ControlId edit_box, ControlId* drop_object);
@@ -67,8 +81,12 @@ class InMemoryToolkit : public Toolkit {
   Progress ProgressOf(ControlId bar);
 
   text::Text ReadControlText(ControlId control) override;
-  SharedText ReadControlTextShared(ControlId control) override { return ModelOf(control).ReadShared(control); }
+  SharedText ReadControlTextShared(ControlId control) override {
+    AwaitDropInto(control);
+    return ModelOf(control).ReadShared(control);
+  }
   const text::Text& ReadControlTextAgain(ControlId control, ControlTextCopy& copy) override {
+    AwaitDropInto(control);
     if (copy.control != control) copy = ControlTextCopy{{}, control, 0};
     ModelOf(control).ReadTextIfChanged(control, copy.version, copy.text);
     return copy.text;
@@ -106,8 +124,24 @@ class InMemoryToolkit : public Toolkit {
   }
 
  private:
+  struct DropLoad;
+  // Counts the worker in before it starts; false when it could not start.
+  bool StartCountedWorker(std::function<void()> routine);
   void WorkerEnded();
   void RunUntilClosed(WindowId window);
+  void WriteDroppedText(const DropLoad& load, std::string_view text);
+  void DropSettled(ControlId box);
+  // Returns once no drop into `box` is loading: at once, without a lock, when
+  // no drop is loading anywhere.
+  void AwaitDropInto(ControlId box) {
+    if (drops_loading_.load(std::memory_order_acquire) != 0) AwaitDropSettled(box);
+  }
+  void AwaitDropSettled(ControlId box);
+
+  // The drop that the calling worker loads, if it loads one: its writes into
+  // the drop's box are the drop's. A plain pointer, which needs no destructor
+  // when the thread ends.
+  static thread_local const DropLoad* loading_drop_;
 
   std::vector<std::unique_ptr<ControlModel>> models_;
   EventHandler handler_;
@@ -119,6 +153,10 @@ class InMemoryToolkit : public Toolkit {
   std::vector<std::string> opened_urls_;
   std::vector<std::string> message_boxes_;
   std::vector<std::pair<ControlId, ControlId>> drops_;  // (edit box, drop object)
+  std::vector<std::pair<ControlId, uint64_t>> drop_numbers_;  // per box: the number of its last drop
+  std::vector<std::pair<ControlId, int>> drops_loading_into_;  // per box
+  std::atomic<int> drops_loading_{0};
+  std::condition_variable drop_settled_;
   std::vector<std::pair<ControlId, std::string>> browser_addresses_;
   std::vector<std::pair<ControlId, Progress>> progress_;
   std::condition_variable window_closed_;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 
@@ -249,6 +250,93 @@ TEST_F(BatchProgram, InputFilesAreDecodedAsDroppedFiles) {
   EXPECT_EQ(Batch({"merge", File("text1.txt", "1\r\n"), "-"}, "1----x\r\n").output, "1----x\r\n");
 }
 
+// A UTF-8 or UTF-16 input written out in UTF-8 keeps every character, those
+// code page 936 lacks included (before, they came out as '?' without a
+// word); where the code page holds every character, the output is the
+// window's.
+TEST_F(BatchProgram, Utf8OutputKeepsEveryCharacterOfUnicodeInputs) {
+  const std::string records = "张三----😀笑脸----𠮷野家\r\n😀\r\nå----ß----€😀€1\r\n丙----€ß\r\n";
+  std::string le = "\xFF\xFE";
+  for (char16_t unit : platform::Utf8ToUtf16(records)) le += {char(unit & 0xFF), char(unit >> 8)};
+  for (const std::string& file : {records, "\xEF\xBB\xBF" + records, le}) {
+    ProgramRun run = Batch({"extract", "-c", "1,2,3", "--utf8", File("input.txt", file)});
+    EXPECT_EQ(run.exit_code, 0) << run.error;
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(run.output, records);
+    EXPECT_EQ(Batch({"extract", "-c", "2", "--utf8", "--lf", File("input.txt", file)}).output,
+              "----😀笑脸\n\n----ß\n----€ß\n");
+  }
+  // Keys that differ only in characters the code page lacks are told apart.
+  const std::string text1 = File("text1.txt", "😀k\r\n😁k\r\n𠮷\r\n");
+  const std::string text2 = File("text2.txt", "😁k----B\r\n😀k----A----å\r\n𠮷----野家\r\n");
+  EXPECT_EQ(Batch({"merge", "-2", "2,3", "--utf8", text1, text2}).output, "😀k----A----å\r\n😁k----B\r\n𠮷----野家\r\n");
+
+  // Characters the code page holds: the window's output, converted.
+  const std::string gbk = Generated(3000, 8, 14), gbk2 = Generated(3000, 8, 15);
+  const Settings extract{{1, 2, 5}}, merge{{11, 12, 22, 23}, true};
+  EXPECT_TRUE(Batch({"extract", "-c", "1,2,5", "--utf8", File("input.txt", platform::Cp936ToUtf8(gbk))}).output ==
+              platform::Cp936ToUtf8(WindowExtract(gbk, extract)));
+  EXPECT_TRUE(Batch({"merge", "-1", "1,2", "-2", "2,3", "--text1-first", "--utf8",
+                     File("text1.txt", platform::Cp936ToUtf8(gbk)), File("text2.txt", platform::Cp936ToUtf8(gbk2))})
+                  .output == platform::Cp936ToUtf8(WindowMerge(gbk, gbk2, merge)));
+}
+
+// Where characters must be replaced after all, the program says how many.
+TEST_F(BatchProgram, ReplacedCharactersAreCounted) {
+  const std::string gbk = File("gbk.txt", Gbk("甲----1\r\n"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string output, message;
+  } cases[] = {
+      {{"extract", "-c", "1,2", File("a.txt", "😀a----𠮷\r\n")},
+       Gbk("?a----?\r\n"),
+       "'" + Path("a.txt") + "': 2 characters that code page 936 cannot hold became '?' (--utf8 keeps them)\n"},
+      {{"merge", "--utf8", File("b.txt", "甲----😀\r\n"), gbk},
+       "甲----1\r\n",
+       "'" + Path("b.txt") +
+           "': 1 character that code page 936 cannot hold became '?' (--utf8 keeps them when every input is UTF-8 or "
+           "UTF-16)\n"},
+      {{"extract", "--utf8", File("c.txt", "一----\xC3(\r\n")},
+       "一\r\n",
+       "'" + Path("c.txt") + "': 1 byte that formed no character became U+FFFD\n"},
+      {{"extract", "-c", "1,2", "--utf8", File("d.txt", Gbk("乙----") + "\xFFz\r\n")},
+       "乙----\xEF\xBF\xBDz\r\n",
+       "1 byte that formed no character of code page 936 became U+FFFD\n"},
+      {{"extract", "-c", "1,2", "--utf8", File("e.txt", "丙----€ß----1\r\n")}, "丙----€ß\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = Batch(c.args);
+    EXPECT_EQ(run.exit_code, 0) << run.error;
+    EXPECT_EQ(run.output, c.output) << c.message;
+    EXPECT_EQ(run.error, c.message.empty() ? "" : "qxtxt-batch: " + c.message);
+  }
+}
+
+// A zero byte ends an input's text, as in the window; the program says where.
+TEST_F(BatchProgram, AZeroByteThatEndsAnInputIsTold) {
+  const std::string gbk = std::string("a----1\r\nb", 9) + std::string("\0c----2\r\n", 10);
+  const std::string utf16 = std::string("\xFF\xFE" "a\0\n\0", 6) + std::string("\0\0b\0", 4);
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> merge;  // a merge's other text, or an extraction
+    std::string output, message;
+  } cases[] = {
+      {gbk, {}, "a\r\nb\r\n", "holds a zero byte at offset 9: its text ends there, as in the window, and the 10 bytes"},
+      {utf16, {}, "a\r\n", "holds a zero byte at offset 6: its text ends there, as in the window, and the 4 bytes"},
+      {gbk, {File("text2.txt", "b----x\r\n")}, "a\r\nb----x\r\n", "holds a zero byte at offset 9"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {c.merge.empty() ? "extract" : "merge", File("input.txt", c.bytes)};
+    args.insert(args.end(), c.merge.begin(), c.merge.end());
+    const ProgramRun run = Batch(args);
+    EXPECT_EQ(run.exit_code, 0) << run.error;
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.error.rfind("qxtxt-batch: '" + Path("input.txt") + "' " + c.message, 0), 0u) << run.error;
+  }
+  const ProgramRun piped = Batch({"extract", "-"}, gbk);
+  EXPECT_EQ(piped.error.rfind("qxtxt-batch: standard input holds a zero byte at offset 9", 0), 0u) << piped.error;
+}
+
 TEST_F(BatchProgram, WritesToStandardOutputWithoutOutputFile) {
   ProgramRun run = RunProgram({QXTXT_BATCH_PROGRAM, "extract", "-c", "1,5,7"}, app::ExtractionSample());
   EXPECT_EQ(run.exit_code, 0);
@@ -353,11 +441,53 @@ TEST_F(BatchProgram, OutputThatCannotBeWrittenIsAnError) {
   EXPECT_NE(full.error.find("cannot write '/dev/full': No space left on device"), std::string::npos) << full.error;
 }
 
-TEST_F(BatchProgram, HelpGoesToStandardOutput) {
-  ProgramRun run = RunProgram({QXTXT_BATCH_PROGRAM, "--help"});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_NE(run.output.find("qxtxt-batch extract [OPTIONS] [FILE]"), std::string::npos);
-  EXPECT_EQ(run.error, "");
+// -o may name an input, as with "sort -o": the output takes the file's
+// place once the job has read it all. An extraction reads a file in blocks
+// while it writes, so this one is large enough for several.
+TEST_F(BatchProgram, OutputOverAnInputReplacesItWhenTheJobHasEnded) {
+  const std::string input = LargeWithFalseLineEndsAtTheFirstBlockEnd();
+  const std::string big = File("big.txt", input);
+  ProgramRun run = RunProgram({QXTXT_BATCH_PROGRAM, "extract", "-c", "1,2", "-o", big, big});
+  EXPECT_EQ(run.exit_code, 0) << run.error;
+  EXPECT_TRUE(platform::ReadWholeFile(big) == WindowExtract(input, {{1, 2}}));
+
+  const std::string text1 = Generated(3000, 6, 11), text2 = Generated(3000, 6, 12);
+  const std::string merged = WindowMerge(text1, text2, {{11, 12, 22, 23}});
+  for (const char* output : {"text1.txt", "text2.txt"}) {
+    const std::string path1 = File("text1.txt", text1), path2 = File("text2.txt", text2);
+    run = RunProgram({QXTXT_BATCH_PROGRAM, "merge", "-1", "1,2", "-2", "2,3", "-o", Path(output), path1, path2});
+    EXPECT_EQ(run.exit_code, 0) << run.error;
+    EXPECT_TRUE(platform::ReadWholeFile(Path(output)) == merged) << output;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 3) << "no file but big, text1 and text2";
+}
+
+// A run whose output cannot be written in full (here: a limit on the size
+// of the files it may write) leaves the file of -o as it was.
+TEST_F(BatchProgram, AFailedRunLeavesTheOldOutputFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no limit on file sizes to set for a child here";
+#else
+  const std::string input = File("input.txt", Generated(20000, 8, 13));
+  const std::string kept = File("kept.txt", "earlier output");
+  const ProgramRun run = RunProgram({"/bin/bash", "-c", "trap '' XFSZ; ulimit -f 64; exec \"$@\"", "bash",
+                                     QXTXT_BATCH_PROGRAM, "extract", "-c", "1,2,3", "-o", kept, input});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.error.find("cannot write '" + kept + "': File too large"), std::string::npos) << run.error;
+  EXPECT_EQ(platform::ReadWholeFile(kept), "earlier output");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2) << "nothing left of the new output";
+#endif
+}
+
+TEST_F(BatchProgram, HelpAndVersionGoToStandardOutput) {
+  ProgramRun help = RunProgram({QXTXT_BATCH_PROGRAM, "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.output.find("qxtxt-batch extract [OPTIONS] [FILE]"), std::string::npos);
+  EXPECT_EQ(help.error, "");
+  ProgramRun version = RunProgram({QXTXT_BATCH_PROGRAM, "extract", "--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.output, std::string("qxtxt-batch (穹溪文本处理工具) ") + QXTXT_VERSION + "\n");
+  EXPECT_EQ(version.error, "");
 }
 
 TEST_F(BatchProgram, ProgressOnlyWhenStandardErrorIsATerminal) {

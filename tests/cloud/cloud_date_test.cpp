@@ -27,20 +27,24 @@ TEST(CloudDate, WrittenAsUtcAndReadBackAsLocalTime) {
   }
 }
 
+// Only the part before the first "." is read, with "T" taken for " ".
 TEST(CloudDate, OtherSpellingsOfTheSameTime) {
   const cloud::DateTime expected = Local(2024, 3, 7, 9, 5, 1);
-  for (const char* iso : {"2024-03-07T01:05:01.123Z", "2024-03-07 01:05:01.5", "2024-03-07T01:05:01Z",
-                          "2024-03-07T01:05:01", "2024-03-07T01:05:01.000"}) {
+  for (const char* iso : {"2024-03-07T01:05:01.123Z", "2024-03-07 01:05:01.5", "2024-03-07T01:05:01.000",
+                          "2024-03-07T01:05:01.000+08:00", "2024-03-07T01:05:01.000Zjunk", "2024-03-07T01:05:01.",
+                          "2024-03-07T01:05:01.Z", "2024-03-07T01:05:01.0.0"}) {
     EXPECT_EQ(cloud::DateOfIsoText(iso), expected) << iso;
   }
 }
 
 TEST(CloudDate, EmptyOrMalformedTextsReadAsNoDate) {
-  for (const char* iso : {"", "null", "2024-03-07", "2024-03-07T01:05", "2024-03-07T01:05:01.", "2024-03-07T01:05:01.Z",
-                          "2024-03-07T01:05:01+08:00", "2024-03-07X01:05:01.000Z", "2024/03/07T01:05:01.000Z",
+  for (const char* iso : {"", "null", "2024-03-07", "2024-03-07T01:05", "2024-03-07T01:05.000Z",
+                          "2024-03-07T01:05:01Z", "2024-03-07T01:05:01", "2024-03-07T01:05:01+08:00",
+                          "2024-03-07X01:05:01.000Z", "2024/03/07T01:05:01.000Z",
                           "2024-13-07T01:05:01.000Z", "2023-02-29T01:05:01.000Z", "2024-03-07T24:00:00.000Z",
                           "2024-03-07T01:60:01.000Z", "2024-03-07T01:05:60.000Z", "24-03-07T01:05:01.000Z",
-                          "2024-3-7T1:5:1.000Z", " 2024-03-07T01:05:01.000Z", "2024-03-07T01:05:01.000Zjunk"}) {
+                          "2024-3-7T1:5:1.000Z", " 2024-03-07T01:05:01.000Z", "2024-03-07T01:05:01 .000Z",
+                          ".2024-03-07T01:05:01.000Z"}) {
     EXPECT_EQ(cloud::DateOfIsoText(iso), cloud::kNoDate) << iso;
   }
   EXPECT_EQ(cloud::IsoTextOfDate(cloud::kNoDate + cloud::kLocalOffset), "1970-01-01T00:00:00.000Z");

@@ -38,6 +38,8 @@ TEST(PercentEncode, KeepsOnlyLettersDigitsDashAndDot) {
   EXPECT_EQ(cloud::PercentDecode("100%"), "100%");
   EXPECT_EQ(cloud::PercentDecode("%zz%4"), "%zz%4");
   EXPECT_EQ(cloud::PercentDecode("%e4%b8%ad"), Gbk("中"));
+  EXPECT_EQ(cloud::PercentDecode(Gbk("中.txt")), Gbk("中.txt")) << "bytes that are no escape stay as they are";
+  EXPECT_EQ(cloud::PercentDecode(Gbk("文%E4%B8%AD%20") + "x"), Gbk("文中 x"));
 }
 
 TEST(CloudFile, LoadFromFileNamesTheFileAfterTheLastSeparator) {
@@ -69,6 +71,23 @@ TEST(CloudFile, LoadFromFileNamesTheFileAfterTheLastSeparator) {
     text::Text error;
     EXPECT_EQ(file.GetData(error).size(), c.size) << c.path;
   }
+  std::filesystem::remove_all(folder);
+}
+
+// The path is a text like any other, in code page 936: a folder or file
+// named in Chinese opens, and the name is encoded once for the service.
+TEST(CloudFile, LoadFromFileTakesAChinesePath) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / u8"qxtxt-云文件";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / u8"中文名.txt", std::ios::binary) << "data";
+  const std::u8string utf8 = (folder / u8"中文名.txt").u8string();
+  text::Text path = Gbk(reinterpret_cast<const char*>(utf8.c_str()));
+  cloud::CloudFile file;
+  EXPECT_TRUE(file.LoadFromFile(path));
+  EXPECT_EQ(file.GetName(), Gbk("中文名.txt"));
+  EXPECT_EQ(cloud::PercentEncode(file.GetName()), "%E4%B8%AD%E6%96%87%E5%90%8D.txt");
+  text::Text error;
+  EXPECT_EQ(file.GetData(error), (text::ByteArray{'d', 'a', 't', 'a'}));
   std::filesystem::remove_all(folder);
 }
 
@@ -125,7 +144,9 @@ TEST(CloudFile, UploadTakesTheUrlFromTheReplyAndDeleteUsesTheServiceForm) {
   EXPECT_EQ(requests[1].Value("Content-Type"), "application/json");
   EXPECT_EQ(requests[2].request_line, "DELETE /files/0a_a%20b.txt HTTP/1.1");
   EXPECT_EQ(requests[2].Value("X-Parse-Master-Key"), "mk");
+  EXPECT_EQ(requests[2].Value("Content-Type"), "text/plain") << "the type of the url the file has, not of the path";
   EXPECT_EQ(requests[3].request_line, "DELETE /files/10001/sub/x.txt HTTP/1.1") << "not a stored name: as it is";
+  EXPECT_EQ(requests[3].Value("Content-Type"), "text/plain");
   cloud::ReleaseSettings();
 }
 

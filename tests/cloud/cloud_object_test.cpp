@@ -101,6 +101,28 @@ TEST(CloudObject, TypedValuesInTheServiceShapes) {
                 R"("scores":[1,2.5],"tags":["中"],"extra":{"k":[1,{"m":"x"}]},"n":5,"ACL":{"*":{"read":true}}})"));
 }
 
+// A file value's name is the url's last segment, its escapes undone.
+TEST(CloudObject, FileValueNamesTheUrlsLastSegment) {
+  const struct {
+    std::string url, name;
+  } cases[] = {
+      {"http://127.0.0.1:1337/files/10001/0a_a%20b.txt", "0a_a b.txt"},
+      {"/files/10001/" + Gbk("中.txt"), Gbk("中.txt")},
+      {"/files/10001/%E4%B8%AD" + Gbk("文"), Gbk("中文")},
+      {"/files/10001/", ""},
+      {"no-slash.txt", ""},
+  };
+  for (const auto& c : cases) {
+    cloud::CloudFile file;
+    file.SetUrl(c.url);
+    cloud::CloudObject object;
+    object.Create("Score", false);
+    object.SetFile("f", file);
+    EXPECT_EQ(object.GetText("f.name"), c.name) << c.url;
+    EXPECT_EQ(object.GetText("f.url"), c.url);
+  }
+}
+
 TEST(CloudObject, ReadingTypedValuesBack) {
   cloud::CloudObject object;
   object.LoadJsonText(R"({"owner":{"__type":"Pointer","className":"Player","objectId":"p1"},)"

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "json/json_document.h"
@@ -107,6 +108,79 @@ TEST(CloudProgram, ConfigAndTheServiceRefusing) {
   run = batch_test::RunProgram({QXTXT_CLOUD_PROGRAM, "--server", "http://127.0.0.1:1", "fetch", "Score", "x"});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.error, "qxtxt-cloud: no reply from the service at http://127.0.0.1:1\n");
+}
+
+// The upload's FILE is a text of the library like the other operands: its
+// name goes to the service percent-encoded from UTF-8, once.
+TEST(CloudProgram, UploadsAFileWithAChineseName) {
+  http_test::TestServer server([](const http_test::RecordedRequest&) {
+    return http_test::Reply{http_test::Response(201, "Created", {}, R"({"url":"/files/10001/ab_%E4%B8%AD.txt"})")};
+  });
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / u8"qxtxt-云-program-test";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / u8"中文.txt", std::ios::binary) << "data";
+  const std::u8string path = (folder / u8"中文.txt").u8string();
+  const ProgramRun run = batch_test::RunProgram(
+      {QXTXT_CLOUD_PROGRAM, "--server", server.Url(""), "upload", reinterpret_cast<const char*>(path.c_str())});
+  EXPECT_EQ(run.exit_code, 0) << run.error;
+  EXPECT_EQ(run.output, "/files/10001/ab_%E4%B8%AD.txt\n");
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].request_line, "POST /files/%E4%B8%AD%E6%96%87.txt HTTP/1.1");
+  EXPECT_EQ(requests[0].body, "data");
+  std::filesystem::remove_all(folder);
+}
+
+// A reply that is no reply of the service (a proxy's or a crashed server's
+// error page) is told by its status, not taken for no reply at all.
+TEST(CloudProgram, AnAnswerWithoutErrorTextIsToldByItsStatus) {
+  http_test::TestServer server([](const http_test::RecordedRequest&) {
+    return http_test::Reply{
+        http_test::Response(502, "Bad Gateway", {{"Content-Type", "text/html"}}, "<html><h1>502</h1></html>")};
+  });
+  const std::string url = server.Url("");
+  const std::vector<std::vector<std::string>> commands = {
+      {"get-config"}, {"fetch", "Score", "x"}, {"delete", "Score", "x"}, {"save", "Score", "{}"},
+      {"delete-file", "/files/10001/a.txt"},
+  };
+  for (const auto& command : commands) {
+    std::vector<std::string> argv = {QXTXT_CLOUD_PROGRAM, "--server", url};
+    argv.insert(argv.end(), command.begin(), command.end());
+    const ProgramRun run = batch_test::RunProgram(argv);
+    EXPECT_EQ(run.exit_code, 1) << command[0];
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.error, "qxtxt-cloud: the service at " + url + " answered with status 502 and no error text\n")
+        << command[0];
+  }
+}
+
+// A download to FILE takes the place of the file there only once it has
+// been written in full; one that cannot be (here: a limit on the size of
+// the files the program may write) leaves the old file as it was.
+TEST(CloudProgram, ADownloadReplacesItsFileOnlyWhenWhole) {
+  const std::string bytes(300000, 'x');
+  http_test::TestServer server(
+      [&](const http_test::RecordedRequest&) { return http_test::Reply{http_test::Response(200, "OK", {}, bytes)}; });
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qxtxt-cloud-download-test";
+  std::filesystem::create_directories(folder);
+  const std::string target = (folder / "kept.bin").string();
+  std::ofstream(target, std::ios::binary) << "earlier";
+  const std::vector<std::string> download = {QXTXT_CLOUD_PROGRAM, "--server", server.Url(""), "download",
+                                             "/files/10001/a.bin", target};
+#ifndef _WIN32
+  std::vector<std::string> limited = {"/bin/bash", "-c", "trap '' XFSZ; ulimit -f 64; exec \"$@\"", "bash"};
+  limited.insert(limited.end(), download.begin(), download.end());
+  const ProgramRun failed = batch_test::RunProgram(limited);
+  EXPECT_EQ(failed.exit_code, 1);
+  EXPECT_EQ(failed.error, "qxtxt-cloud: " + target + ": cannot be written\n");
+  EXPECT_TRUE(FileContent(target) == "earlier") << "the old file kept";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "nothing left of the download";
+#endif
+  const ProgramRun run = batch_test::RunProgram(download);
+  EXPECT_EQ(run.exit_code, 0) << run.error;
+  EXPECT_TRUE(FileContent(target) == bytes);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+  std::filesystem::remove_all(folder);
 }
 
 // What the service's configuration holds, parsed (its texts stay UTF-8).
@@ -213,6 +287,12 @@ TEST(CloudProgram, AWrongCommandLineSendsNothing) {
   const ProgramRun help = batch_test::RunProgram({QXTXT_CLOUD_PROGRAM, "--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.output.find("Usage:"), std::string::npos);
+  EXPECT_NE(help.output.find("--version"), std::string::npos);
+  const ProgramRun version = batch_test::RunProgram({QXTXT_CLOUD_PROGRAM, "--server", kServiceUrl, "--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.output, std::string("qxtxt-cloud (穹溪文本处理工具) ") + QXTXT_VERSION + "\n");
+  EXPECT_EQ(version.error, "");
+  EXPECT_TRUE(ReceivedRequests().empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The real main window, driven through its widgets as a user would.
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QLabel>
@@ -8,6 +9,9 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -19,6 +23,8 @@
 #include "app/main_window.h"
 #include "app/windows/main_window_controls.h"
 #include "app/windows/tool_windows.h"
+#include "app/windows/update_window_controls.h"
+#include "platform/code_page.h"
 #include "gui/qt_text.h"
 #include "gui/qt_toolkit.h"
 #include "gui/text_box_view.h"
@@ -37,6 +43,55 @@ class MainWindowGuiTest : public QObject {
     return qobject_cast<W*>(tk_->Widget(control));
   }
   gui::TextBoxView* Edit(toolkit::ControlId control) { return dynamic_cast<gui::TextBoxView*>(tk_->Widget(control)); }
+
+  // The width a control gives its caption, from the style's own rectangles:
+  // what is left beside a check box's or radio button's mark, inside a
+  // button's frame, in a label, after a group box's title starts. -1 for a
+  // control without a caption.
+  static int CaptionRoom(QWidget* widget) {
+    QStyle* style = widget->style();
+    auto button_room = [&](QAbstractButton* button, QStyle::SubElement contents) {
+      QStyleOptionButton option;
+      option.initFrom(button);
+      option.text = button->text();
+      return style->subElementRect(contents, &option, button).width();
+    };
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) return button_room(box, QStyle::SE_CheckBoxContents);
+    if (auto* radio = qobject_cast<QRadioButton*>(widget)) return button_room(radio, QStyle::SE_RadioButtonContents);
+    if (auto* button = qobject_cast<QPushButton*>(widget)) return button_room(button, QStyle::SE_PushButtonContents);
+    if (auto* label = qobject_cast<QLabel*>(widget)) return label->contentsRect().width();
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+      QStyleOptionGroupBox option;
+      option.initFrom(group);
+      option.text = group->title();
+      option.subControls = QStyle::SC_GroupBoxLabel;
+      option.textAlignment = group->alignment();
+      const QRect title = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+      return group->width() - title.left();
+    }
+    return -1;
+  }
+
+  static QString Caption(QWidget* widget) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) return group->title();
+    return {};
+  }
+
+  // The captions of `window`'s controls on screen now that are wider than
+  // the room their control gives them, each with both widths.
+  QStringList CutCaptions(toolkit::WindowId window) {
+    QStringList cut;
+    const size_t count = tk_->Model(window).Spec().controls.size();
+    for (size_t i = 1; i < count; ++i) {
+      QWidget* widget = tk_->Widget(toolkit::ControlId{window, uint16_t(i)});
+      if (!widget || !widget->isVisible() || Caption(widget).isEmpty()) continue;
+      const int width = widget->fontMetrics().horizontalAdvance(Caption(widget)), room = CaptionRoom(widget);
+      if (width > room) cut << QStringLiteral("%1 (%2 > %3)").arg(Caption(widget)).arg(width).arg(room);
+    }
+    return cut;
+  }
 
   void DropFiles(gui::TextBoxView* edit, const QList<QUrl>& urls) {
     QMimeData data;
@@ -66,7 +121,7 @@ class MainWindowGuiTest : public QObject {
   void windowAsDescribed() {
     QWidget* window = tk_->Window();
     QCOMPARE(window->windowTitle(), QStringLiteral("穹溪文本处理工具 V1"));
-    QCOMPARE(window->geometry(), QRect(50, 50, 800, 586));
+    QCOMPARE(window->frameGeometry(), QRect(50, 50, 800, 586));
     auto* tabs = Get<QTabWidget>(选择夹1);
     QCOMPARE(tabs->count(), 3);
     QCOMPARE(tabs->tabText(0), QStringLiteral("文本分隔"));
@@ -82,6 +137,44 @@ class MainWindowGuiTest : public QObject {
     }
     QCOMPARE(Edit(编辑框_提取_输入)->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QVERIFY(Get<QLabel>(透明标签10)->styleSheet().contains("underline"));
+  }
+
+  // Each page rendered, every caption must fit its control, the status
+  // labels with the longest texts they take, and so in the update window.
+  void everyCaptionFitsItsControl() {
+    tk_->WriteControlText(透明标签2, platform::Utf8ToCp936("处理完成"));
+    tk_->WriteControlText(透明标签9, platform::Utf8ToCp936("复制成功"));
+    tk_->SyncAll();
+    auto* tabs = Get<QTabWidget>(选择夹1);
+    for (int page : {0, 1}) {  // the third holds the web view alone, which would start the browser engine
+      tabs->setCurrentIndex(page);
+      tk_->Window()->grab();  // laid out and polished as on screen
+      const QStringList cut = CutCaptions(kWindow);
+      QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("page %1: ").arg(page + 1) + cut.join(QStringLiteral(", "))));
+    }
+    QWidget* update = tk_->Window(update_window::kWindow);
+    update->show();
+    update->grab();
+    const QStringList cut = CutCaptions(update_window::kWindow);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+    update->hide();
+  }
+
+  // The window's sizes are its outer sizes, frame included, and its client
+  // area what remains inside: the status bar lies along the client area's
+  // foot, across it, and shows as a bar of its own.
+  void theStatusBarLiesAlongTheFoot() {
+    QWidget* window = tk_->Window();
+    auto* bar = Get<QStatusBar>(状态条1);
+    QCOMPARE(window->frameGeometry().size(), QSize(800, 586));
+    QCOMPARE(bar->geometry(), QRect(0, window->height() - 20, window->width(), 20));
+    const QImage image = window->grab().toImage();
+    const QColor background = image.pixelColor(window->width() / 2, bar->y() - 3);
+    bool drawn = false;
+    for (int y = bar->y(); y < bar->y() + bar->height(); ++y) {
+      drawn = drawn || image.pixelColor(window->width() / 2, y) != background;
+    }
+    QVERIFY2(drawn, "the status bar cannot be told from the window's background");
   }
 
   // Texts from the service are shown as they are: no markup, no mnemonic.
@@ -185,6 +278,42 @@ class MainWindowGuiTest : public QObject {
     DropFiles(box, {QUrl::fromLocalFile(path), QUrl::fromLocalFile(path)});
     tk_->WaitForWorkers();
     QCOMPARE(tk_->ReadControlText(编辑框_合并_输入2), std::string());
+  }
+
+  // What the user does after a drop comes after it, however long the file
+  // takes to load: a later drop wins, a clear stays, and a job started after
+  // the drop works on the dropped text.
+  void dropsKeepTheUsersOrder() {
+    QTemporaryDir dir;
+    QByteArray records;
+    std::string expected;
+    for (int i = 0; i < 500000; ++i) {
+      records += "k" + QByteArray::number(i) + "----值" + QByteArray::number(i) + "\n";
+      expected += "k" + std::to_string(i) + "\r\n";
+    }
+    const QString large = dir.filePath(QStringLiteral("large.txt")), small = dir.filePath(QStringLiteral("small.txt"));
+    for (const auto& [path, bytes] : {std::pair(large, records), std::pair(small, QByteArray("小----1\n"))}) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+    }
+    gui::TextBoxView* box = Edit(编辑框_提取_输入);
+
+    DropFiles(box, {QUrl::fromLocalFile(large)});
+    DropFiles(box, {QUrl::fromLocalFile(small)});
+    tk_->WaitForWorkers();
+    QVERIFY2(tk_->ReadControlText(编辑框_提取_输入) == gui::FromQString("小----1\r\n"), "the later drop");
+
+    DropFiles(box, {QUrl::fromLocalFile(large)});
+    QTest::mouseClick(Get<QPushButton>(按钮3), Qt::LeftButton);  // 清空
+    tk_->WaitForWorkers();
+    QVERIFY2(tk_->ReadControlText(编辑框_提取_输入).empty(), "the clear after the drop");
+
+    DropFiles(box, {QUrl::fromLocalFile(large)});
+    QTest::mouseClick(Get<QPushButton>(按钮4), Qt::LeftButton);  // 处理
+    tk_->WaitForWorkers();
+    QCOMPARE(tk_->ReadControlText(编辑框_提取_输出).size(), expected.size());
+    QVERIFY(tk_->ReadControlText(编辑框_提取_输出) == expected);
   }
 
   // Starts both jobs on `lines` lines each, then ticks one more column on

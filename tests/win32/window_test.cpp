@@ -21,6 +21,7 @@
 #include "platform/wide_text_win.h"
 #include "tests/http/test_server.h"
 #include "tests/win32/browser_recorder.h"
+#include "tests/win32/tool_icon_check.h"
 #include "win32/wide_text.h"
 #include "win32/win32_toolkit.h"
 
@@ -95,6 +96,55 @@ HDROP MakeDrop(const std::vector<std::wstring>& paths) {
   std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
   GlobalUnlock(memory);
   return static_cast<HDROP>(memory);
+}
+
+// The width a control gives its caption, as Windows draws one: beside a
+// check box's or radio button's mark (the menu check mark's width, then half
+// a digit's), inside a button's edges, within a group box's frame (a
+// caption starts some pixels in), all of a label. -1 for other controls.
+int CaptionRoom(HWND control, HDC dc) {
+  RECT client;
+  GetClientRect(control, &client);
+  const int width = client.right - client.left;
+  if (ClassOf(control) == L"Static") return width;
+  if (ClassOf(control) != L"Button") return -1;
+  switch (GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: {
+      INT digit = 0;
+      GetCharWidth32W(dc, L'0', L'0', &digit);
+      return width - GetSystemMetrics(SM_CXMENUCHECK) - digit / 2;
+    }
+    case BS_GROUPBOX:
+      return width - 16;
+    default:
+      return width - 2 * GetSystemMetrics(SM_CXEDGE);
+  }
+}
+
+// The captions of the shown controls of `window` wider than the room their
+// control gives them, in the control's font, each with both widths.
+std::vector<std::string> CutCaptions(win32::Win32Toolkit& toolkit, WindowId window) {
+  std::vector<std::string> cut;
+  const size_t count = toolkit.Model(window).Spec().controls.size();
+  for (size_t i = 1; i < count; ++i) {
+    HWND control = toolkit.Handle(ControlId{window, uint16_t(i)});
+    const std::wstring caption = control ? WindowText(control) : L"";
+    if (caption.empty() || !IsWindowVisible(control)) continue;
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &extent);
+    const int room = CaptionRoom(control, dc);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    if (room >= 0 && extent.cx > room) {
+      cut.push_back(win32::FromWide(caption) + " (" + std::to_string(extent.cx) + " > " + std::to_string(room) + ")");
+    }
+  }
+  return cut;
 }
 
 class Win32Window : public ::testing::Test {
@@ -232,6 +282,16 @@ TEST_F(Win32Window, EveryControlSitsAtItsTablePlaceWithItsCaptionAndKind) {
     item.cchTextMax = 32;
     SendMessageW(tabs, TCM_GETITEMW, page, LPARAM(&item));
     EXPECT_EQ(std::wstring(caption), Wide(Spec().controls[pages[page].index].text));
+  }
+}
+
+TEST_F(Win32Window, BothWindowsShowTheToolsIconInBothSizes) {
+  for (WindowId window : {main_window::kWindow, update_window::kWindow}) {
+    const HWND top = toolkit_->Window(window);
+    EXPECT_TRUE(win32_test::IsToolIcon(reinterpret_cast<HICON>(GetClassLongPtrW(top, GCLP_HICON)),
+                                       GetSystemMetrics(SM_CXICON)));
+    EXPECT_TRUE(win32_test::IsToolIcon(reinterpret_cast<HICON>(GetClassLongPtrW(top, GCLP_HICONSM)),
+                                       GetSystemMetrics(SM_CXSMICON)));
   }
 }
 
@@ -407,6 +467,65 @@ TEST_F(Win32Window, ADroppedFileFillsItsBoxUnlessTheBoxIsDisabled) {
   toolkit_->WaitForWorkers();
   EXPECT_EQ(toolkit_->ReadControlText(编辑框_合并_输入2), "");
   std::filesystem::remove_all(folder);
+}
+
+// What the user does after a drop comes after it, however long the file
+// takes to load: a later drop wins, a clear stays, and a job started after
+// the drop works on the dropped text.
+TEST_F(Win32Window, DropsKeepTheUsersOrder) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / L"qxtxt-drop-order";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path large = folder / L"large.txt", small = folder / L"small.txt";
+  std::string expected;
+  {
+    std::ofstream records(large, std::ios::binary);
+    for (int i = 0; i < 500000; ++i) {
+      records << "k" << i << reinterpret_cast<const char*>(u8"----值") << i << "\n";
+      expected += "k" + std::to_string(i) + "\r\n";
+    }
+    std::ofstream(small, std::ios::binary) << reinterpret_cast<const char*>(u8"小----1\n");
+  }
+  HWND input = H(编辑框_提取_输入);
+
+  PostMessageW(input, WM_DROPFILES, WPARAM(MakeDrop({large.wstring()})), 0);
+  PostMessageW(input, WM_DROPFILES, WPARAM(MakeDrop({small.wstring()})), 0);
+  Pump();
+  toolkit_->WaitForWorkers();
+  EXPECT_TRUE(toolkit_->ReadControlText(编辑框_提取_输入) == platform::Utf8ToCp936("小----1\r\n")) << "the later drop";
+
+  PostMessageW(input, WM_DROPFILES, WPARAM(MakeDrop({large.wstring()})), 0);
+  Pump();
+  SendMessageW(H(按钮3), BM_CLICK, 0, 0);  // 清空
+  toolkit_->WaitForWorkers();
+  EXPECT_TRUE(toolkit_->ReadControlText(编辑框_提取_输入).empty()) << "the clear after the drop";
+
+  PostMessageW(input, WM_DROPFILES, WPARAM(MakeDrop({large.wstring()})), 0);
+  Pump();
+  SendMessageW(H(按钮4), BM_CLICK, 0, 0);  // 处理
+  ASSERT_TRUE(Pump([&] { return WindowText(H(透明标签2)) == Wide(u8"处理完成"); }));
+  toolkit_->WaitForWorkers();
+  EXPECT_EQ(toolkit_->ReadControlText(编辑框_提取_输出).size(), expected.size());
+  EXPECT_TRUE(toolkit_->ReadControlText(编辑框_提取_输出) == expected);
+  std::filesystem::remove_all(folder);
+}
+
+// Each page shown and painted, every caption must fit its control, the
+// status labels with the longest texts they take, and so in the update
+// window.
+TEST_F(Win32Window, EveryCaptionFitsItsControl) {
+  toolkit_->WriteControlText(透明标签2, platform::Utf8ToCp936("处理完成"));
+  toolkit_->WriteControlText(透明标签9, platform::Utf8ToCp936("复制成功"));
+  for (int page : {0, 1, 2}) {
+    toolkit_->SelectPage(选择夹1, page);
+    ASSERT_TRUE(Pump([&] { return toolkit_->ControlsCaughtUp(); }));
+    UpdateWindow(toolkit_->Window());
+    EXPECT_EQ(CutCaptions(*toolkit_, kWindow), std::vector<std::string>()) << "page " << page + 1;
+  }
+  HWND update = toolkit_->Window(update_window::kWindow);
+  ShowWindow(update, SW_SHOW);
+  UpdateWindow(update);
+  EXPECT_EQ(CutCaptions(*toolkit_, update_window::kWindow), std::vector<std::string>());
+  ShowWindow(update, SW_HIDE);
 }
 
 // Run with Wine's HTML engine switched off (mshtml), as the Windows tests
