@@ -38,6 +38,15 @@ std::string ReadFile(const fs::path& path) {
   return bytes.str();
 }
 
+// Removes `folder`, waiting up to ten seconds for programs started from it
+// (the recording browser ends just after it has written what it was asked
+// to open) to let go of their files.
+void RemoveFolder(const fs::path& folder) {
+  std::error_code error;
+  for (int i = 0; i < 200 && (fs::remove_all(folder, error), error); ++i) Sleep(50);
+  ASSERT_FALSE(error) << error.message() << ": " << folder;
+}
+
 bool WaitFor(const fs::path& path, int seconds) {
   for (int i = 0; i < seconds * 20 && !fs::exists(path); ++i) Sleep(50);
   return fs::exists(path);
@@ -77,7 +86,7 @@ class SelfUpdate : public ::testing::Test {
   void SetUp() override {
     cloud_test::RequireService();
     folder_ = fs::temp_directory_path() / ("qxtxt-self-update-" + std::to_string(GetCurrentProcessId()));
-    fs::remove_all(folder_);
+    RemoveFolder(folder_);
     fs::create_directories(folder_);
     fs::copy_file(QXTXT_TOOL_PATH, program());
     tool_bytes_ = ReadFile(program());
@@ -92,7 +101,7 @@ class SelfUpdate : public ::testing::Test {
     }
     browser_.reset();
     cloud_test::ResetServiceConfig();
-    if (!HasFailure()) fs::remove_all(folder_);
+    if (!HasFailure()) RemoveFolder(folder_);
   }
 
   fs::path program() const { return folder_ / "qxtxt.exe"; }
