@@ -22,6 +22,7 @@
 #include "tests/batch/run_program.h"
 #include "tests/cloud/cloud_service.h"
 #include "tests/http/test_server.h"
+#include "tests/update/refused_releases.h"
 #include "tests/win32/browser_recorder.h"
 #include "win32/wide_text.h"
 
@@ -207,19 +208,7 @@ TEST_F(SelfUpdate, PublishedReleaseTakesTheRunningProgramsPlaceAndStarts) {
 
 TEST_F(SelfUpdate, ReleasesThatAreNotSignedForThisVersionAreRefused) {
   const fs::path tampered = folder_.parent_path() / ("qxtxt-tampered-" + std::to_string(GetCurrentProcessId()) + ".exe");
-  std::string bytes = probe_bytes_;
-  bytes[bytes.size() / 2] ^= 1;
-  std::ofstream(tampered, std::ios::binary) << bytes;
-  const struct {
-    const char* what;
-    fs::path program;
-    const char* signature;
-  } cases[] = {
-      {"a tampered program", tampered, "probe-v2.sig"},
-      {"a key the program does not know", QXTXT_PROBE_PATH, "probe-stranger.sig"},
-      {"an old release offered again as new", QXTXT_PROBE_PATH, "probe-v1.5.sig"},
-  };
-  for (const auto& c : cases) {
+  for (const update_test::RefusedRelease& c : update_test::RefusedReleases(QXTXT_PROBE_PATH, tampered)) {
     SCOPED_TRACE(c.what);
     fs::remove(folder_ / "browser.exe.opened");
     Publish(c.program, c.signature);
