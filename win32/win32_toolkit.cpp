@@ -8,6 +8,7 @@
 #include "platform/wide_text_win.h"
 #include "win32/clipboard.h"
 #include "win32/program_icon.h"
+#include "win32/web_browser.h"
 #include "win32/wide_text.h"
 
 namespace win32 {
@@ -113,7 +114,8 @@ struct Win32Toolkit::Control {
   std::unique_ptr<TextBox> box;
   int page = -1;        // the row of the tab page it lies on, or -1
   int page_number = 0;  // of a tab page: its index in the tab control
-  std::string address;  // of a web view: the page it links to
+  std::unique_ptr<WebBrowser> browser;  // of a web view: the control, where it could be made
+  std::string address;  // of a web view without it: the page it links to
 };
 
 struct Win32Toolkit::Fonts {
@@ -146,6 +148,7 @@ Win32Toolkit::Win32Toolkit(toolkit::WindowList windows)
 Win32Toolkit::~Win32Toolkit() {
   for (size_t w = 0; w < controls_.size(); ++w) {
     Model(WindowId(w)).AttachView(nullptr);
+    for (auto& control : controls_[w]) control->browser.reset();
     DestroyWindow(controls_[w][0]->handle);
   }
   DestroyWindow(dispatcher_);
@@ -261,6 +264,8 @@ HWND Win32Toolkit::MakeControl(ControlId control, HWND top, RECT place) {
       extended = WS_EX_CLIENTEDGE;
       break;
     case ControlKind::kWebView:
+      if ((Of(control).browser = WebBrowser::Create(top, place))) return Of(control).browser->Handle();
+      // Without the browser control, a link that opens the page in the browser.
       type = L"STATIC";
       style |= SS_CENTER | SS_NOTIFY | SS_NOPREFIX | WS_BORDER;
       break;
@@ -434,7 +439,7 @@ bool Win32Toolkit::SetCursorOver(HWND child) {
   const Control* control = Find(child);
   if (!control) return false;
   const bool link = (control->spec->kind == ControlKind::kLabel && (control->spec->style & toolkit::kLink)) ||
-                    control->spec->kind == ControlKind::kWebView;
+                    (control->spec->kind == ControlKind::kWebView && !control->browser);
   if (!link) return false;
   SetCursor(LoadCursorW(nullptr, IDC_HAND));
   return true;
@@ -576,6 +581,10 @@ void Win32Toolkit::ShowWebPage(ControlId web_view, std::string_view address) {
   InMemoryToolkit::ShowWebPage(web_view, address);
   const std::string page(address);
   RunOnUiThread([this, web_view, &page] {
+    if (WebBrowser* browser = Of(web_view).browser.get()) {
+      browser->Navigate(page.empty() ? L"about:blank" : ToWide(page));
+      return;
+    }
     Of(web_view).address = page;
     const std::wstring label = page.empty() ? std::wstring() : platform::Wide("帮助反馈页（点击在浏览器中打开）：\r\n") + ToWide(page);
     SetWindowTextW(Handle(web_view), label.c_str());

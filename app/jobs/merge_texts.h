@@ -10,7 +10,8 @@
 // every line, so changes made while it runs take effect from the next read.
 //
 // Threads: runs on a worker thread (any thread); talks to the window only
-// through `toolkit`. It reports no errors.
+// through `toolkit`. Its one failure is running out of memory, which ends it
+// with an empty output box and "内存不足，未能处理完" as its status (RunJob).
 #pragma once
 
 #include "app/toolkit/toolkit.h"

@@ -146,9 +146,7 @@ class SelfUpdate : public ::testing::Test {
             version.c_str(), program.c_str(), der.c_str(), "1. 合并更快", nullptr);
       _exit(127);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "qxtxt-cloud publish failed";
+    ASSERT_EQ(WaitForExit(child, 60), 0) << "qxtxt-cloud publish failed, or did not end within 60 s";
   }
 
   // The tool refuses the release: it asks the browser for the download

@@ -1,5 +1,6 @@
 // The self-update of qxtxt.exe as a user meets it under Wine: a copy of the
-// built program (with the tests' release key) in a folder of its own,
+// built program (with the tests' release key) in a folder of its own, whose
+// name has spaces and Chinese characters,
 // started against the real service, which announces a newer version, as its
 // operators publish it (qxtxt-cloud.exe publish) or directly. The test
 // answers the message box as a
@@ -86,7 +87,8 @@ class SelfUpdate : public ::testing::Test {
  protected:
   void SetUp() override {
     cloud_test::RequireService();
-    folder_ = fs::temp_directory_path() / ("qxtxt-self-update-" + std::to_string(GetCurrentProcessId()));
+    // A folder as users have them: spaces and Chinese characters in its name.
+    folder_ = fs::temp_directory_path() / (L"穹溪 文本工具 自动更新 " + std::to_wstring(GetCurrentProcessId()));
     RemoveFolder(folder_);
     fs::create_directories(folder_);
     fs::copy_file(QXTXT_TOOL_PATH, program());
