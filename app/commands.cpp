@@ -1,5 +1,7 @@
 #include "app/commands.h"
 
+#include <new>
+
 #include "app/jobs/extract_columns.h"
 #include "app/jobs/merge_texts.h"
 #include "app/text/text_encoding.h"
@@ -18,16 +20,22 @@ namespace {
 struct DropWiring {
   ControlId drop_object;
   ControlId box;
+  ControlId status;  // the status label of the box's page
 };
 constexpr DropWiring kDrops[] = {
-    {拖放对象1, 编辑框_提取_输入},
-    {拖放对象2, 编辑框_合并_输入1},
-    {拖放对象3, 编辑框_合并_输入2},
+    {拖放对象1, 编辑框_提取_输入, 透明标签2},
+    {拖放对象2, 编辑框_合并_输入1, 透明标签9},
+    {拖放对象3, 编辑框_合并_输入2, 透明标签9},
 };
 
 const text::Text& CopiedText() {
   static const text::Text copied = platform::Utf8ToCp936("复制成功");
   return copied;
+}
+
+const text::Text& FileTooLargeText() {
+  static const text::Text too_large = platform::Utf8ToCp936("内存不足，文件未载入");
+  return too_large;
 }
 
 void CopyToClipboard(Toolkit& toolkit, ControlId box, ControlId status) {
@@ -110,9 +118,21 @@ void LoadDroppedFileFor(Toolkit& toolkit, ControlId drop_object, std::string_vie
   }
 }
 
+// A file too large for the memory left leaves the box as it was (or empty,
+// when the box itself could not take it) and says so on the status label of
+// the box's page.
 void LoadDroppedFile(Toolkit& toolkit, std::string_view path, ControlId target_box) {
-  std::string bytes = platform::ReadWholeFile(std::string(path)).value_or(std::string());
-  toolkit.WriteControlText(target_box, text::DecodeTextFile(bytes));
+  bool box_touched = false;
+  try {
+    const text::Text text = text::DecodeTextFile(platform::ReadWholeFile(std::string(path)).value_or(std::string()));
+    box_touched = true;
+    return toolkit.WriteControlText(target_box, text);
+  } catch (const std::bad_alloc&) {
+  }
+  if (box_touched) toolkit.WriteControlText(target_box, "");
+  for (const DropWiring& drop : kDrops) {
+    if (drop.box == target_box) return toolkit.WriteControlText(drop.status, FileTooLargeText());
+  }
 }
 
 }  // namespace app

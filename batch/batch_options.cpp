@@ -99,6 +99,7 @@ class Parser {
     for (const std::string& arg : args) {
       if (arg == "--") break;
       if (arg == "-h" || arg == "--help") return {CommandLine::kHelp, {}, {}};
+      if (arg == "--version") return {CommandLine::kVersion, {}, {}};
     }
     if (args.empty()) return Fail("no command given: use 'extract' or 'merge'");
     if (args[0] == "extract") {
@@ -250,16 +251,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) { return Pars
 uint64_t DefaultMemoryBudget() {
   constexpr uint64_t kGiB = uint64_t(1) << 30;
   const uint64_t machine = platform::PhysicalMemoryBytes();
-  const uint64_t half = machine == 0 ? kGiB : machine / 2;
+  uint64_t half = machine == 0 ? kGiB : machine / 2;
+  // A process limited below the machine (ulimit -v, a job's quota) would run
+  // out of memory where a merge in parts fits.
+  if (const uint64_t process = platform::ProcessMemoryLimitBytes(); process != 0) half = std::min(half, process / 2);
   return sizeof(void*) < 8 ? std::min(half, kGiB / 2) : half;
 }
 
 const std::string& HelpText() {
   static const std::string help = R"(qxtxt-batch: the column extraction and keyed merge of 穹溪文本处理工具, on files
 
-Usage:
-  qxtxt-batch extract [OPTIONS] [FILE]
-  qxtxt-batch merge [OPTIONS] TEXT1 TEXT2
+Usage: qxtxt-batch extract [OPTIONS] [FILE]
+  or:  qxtxt-batch merge [OPTIONS] TEXT1 TEXT2
 
 Each input line is a record whose fields (columns) are joined by the old
 separator. The output is byte for byte what the window's output box would
@@ -284,9 +287,11 @@ lines without a partner do not appear.
                           文本2在前); without TEXT1 column 1 they are left out
       --text1-first       TEXT2's columns after TEXT1's columns (文本1在前)
   -m, --memory SIZE       the memory the merge may take, such as 512M or 2G
-                          (default: half of the machine's memory, at most
-                          512M for a 32-bit program); a TEXT2 larger than that is
-                          merged part by part through temporary files (for
+                          (default: half of the machine's memory, or of the
+                          limit set on the process where that is less; at
+                          most 512M for a 32-bit program); a TEXT2 larger
+                          than that is merged part by part through
+                          temporary files (for
                           code page 936 files; UTF-8 and UTF-16 ones and
                           standard input are read whole)
   -T, --temporary-folder DIR
@@ -303,6 +308,7 @@ Common options:
                             are all UTF-8 or UTF-16 keep every character then
       --lf                  end lines with LF instead of CR LF
   -h, --help                show this text
+      --version             show the program's name and version
 
 LIST is a comma-separated list of columns and ranges, such as 1,5,7 or 2-4,9;
 an empty LIST keeps no column. Separators may be empty. A FILE of '-' is
@@ -323,7 +329,7 @@ wrong or an input cannot be read, nothing is written (and no FILE of -o is
 created or changed). A FILE of -o stays as it was, too, when the output
 cannot be written in full.
 
-Example:
+Examples:
   $ printf '1----a----x\n2----b----y\n' > records.txt
   $ qxtxt-batch extract --columns 1,3 --new-separator , --utf8 --lf records.txt
   1,x

@@ -6,7 +6,8 @@
 //
 // Every setting left out keeps the window's initial state. HelpText gives
 // the full description; ParseCommandLine checks everything it can without
-// touching a file.
+// touching a file. "--help" and "--version" anywhere before "--" win over
+// everything else, the first of them given.
 //
 // Contract: pure functions, any thread. Separators are given in UTF-8 (the
 // encoding of a Linux command line) and come out in code page 936.
@@ -46,13 +47,14 @@ struct BatchOptions {
   std::string temporary_folder;
 };
 
-// Half of the machine's memory; no more than 512 MiB for a 32-bit program,
+// Half of the machine's memory, or of the memory the process may take where
+// that is less; no more than 512 MiB for a 32-bit program,
 // which has 2 to 4 GiB of addresses in all, where the index of a part of
 // text 2 needs a few large pieces of them in one.
 uint64_t DefaultMemoryBudget();
 
 struct CommandLine {
-  enum Outcome { kRun, kHelp, kError } outcome;
+  enum Outcome { kRun, kHelp, kVersion, kError } outcome;
   BatchOptions options;
   std::string error;  // for kError: what is wrong, in one line
 };

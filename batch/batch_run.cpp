@@ -8,12 +8,14 @@
 #include <memory>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <thread>
 
 #include "app/jobs/extract_columns.h"
+#include "app/jobs/job_support.h"
 #include "app/jobs/merge_texts.h"
 #include "app/text/byte_mask.h"
 #include "app/text/text_encoding.h"
@@ -26,6 +28,7 @@
 #include "batch/partitioned_merge.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
+#include "qxtxt/build_config.h"
 
 namespace batch {
 namespace {
@@ -40,19 +43,31 @@ struct JobPage {
   std::span<const ControlId> inputs;  // in the order of the command line's files
   ControlId output;
   ControlId old_separator, new_separator;
-  void (*run)(toolkit::Toolkit&);
+  ControlId status;
 };
 
 constexpr ControlId kExtractInputs[] = {编辑框_提取_输入};
 constexpr ControlId kMergeInputs[] = {编辑框_合并_输入1, 编辑框_合并_输入2};
-constexpr JobPage kExtractPage{kExtractInputs, 编辑框_提取_输出, 编辑框_提取_分隔符旧, 编辑框_提取_分隔符新,
-                               jobs::ExtractColumns};
-constexpr JobPage kMergePage{kMergeInputs, 编辑框_合并_输出1, 编辑框_提取_分隔符旧1, 编辑框_提取_分隔符新1,
-                             jobs::MergeTexts};
+constexpr JobPage kExtractPage{kExtractInputs, 编辑框_提取_输出, 编辑框_提取_分隔符旧, 编辑框_提取_分隔符新, 透明标签2};
+constexpr JobPage kMergePage{kMergeInputs, 编辑框_合并_输出1, 编辑框_提取_分隔符旧1, 编辑框_提取_分隔符新1, 透明标签9};
 
 void Complain(const std::string& message) { std::fprintf(platform::StandardError(), "qxtxt-batch: %s\n", message.c_str()); }
 
 std::string Describe(const std::string& path) { return path == "-" ? "standard input" : "'" + path + "'"; }
+
+// Running out of memory ends a run with this and exit status 1; a file of -o
+// is then given up, which leaves the one there as it was.
+int FailForMemory(const std::string& what) {
+  Complain("not enough memory for " + what);
+  return kFailed;
+}
+
+// "the extraction of 'a.txt'", "the merge of 'a.txt' and 'b.txt'".
+std::string WhatTheJobIs(const BatchOptions& options) {
+  return options.job == BatchJob::kExtract
+             ? "the extraction of " + Describe(options.inputs[0])
+             : "the merge of " + Describe(options.inputs[0]) + " and " + Describe(options.inputs[1]);
+}
 
 // A file read whole, or the error number of one that cannot be read.
 struct ReadInput {
@@ -67,13 +82,23 @@ ReadInput Read(const std::string& path) {
 }
 
 // Runs work(i) for every i below `count` at once: 0 on this thread, each
-// other on a thread of its own (the merge's two texts).
+// other on a thread of its own (the merge's two texts). Gives the first i
+// whose work ran out of memory, or `count` when none did.
 template <typename Work>
-void OnEachInput(size_t count, const Work& work) {
+size_t OnEachInput(size_t count, const Work& work) {
+  std::vector<char> out_of_memory(count, 0);
+  auto guarded = [&](size_t i) {
+    try {
+      work(i);
+    } catch (const std::bad_alloc&) {
+      out_of_memory[i] = 1;
+    }
+  };
   std::vector<std::thread> threads;
-  for (size_t i = 1; i < count; ++i) threads.emplace_back([&work, i] { work(i); });
-  work(0);
+  for (size_t i = 1; i < count; ++i) threads.emplace_back([&guarded, i] { guarded(i); });
+  guarded(0);
   for (std::thread& thread : threads) thread.join();
+  return size_t(std::find(out_of_memory.begin(), out_of_memory.end(), 1) - out_of_memory.begin());
 }
 
 bool IsUnicode(text::TextEncoding encoding) { return encoding != text::TextEncoding::Ansi; }
@@ -124,11 +149,15 @@ void TellAboutInput(const std::string& path, text::TextEncoding encoding, size_t
 }
 
 // The inputs in the order given, read and decoded at once; nothing, and a
-// message about the first that cannot be read, when one cannot.
+// message about the first that cannot be read or held, when one cannot.
 std::optional<Inputs> LoadInputs(const BatchOptions& options) {
   const std::vector<std::string>& paths = options.inputs;
   std::vector<ReadInput> read(paths.size());
-  OnEachInput(paths.size(), [&](size_t i) { read[i] = Read(paths[i]); });
+  size_t short_of_memory = OnEachInput(paths.size(), [&](size_t i) { read[i] = Read(paths[i]); });
+  if (short_of_memory < paths.size()) {
+    FailForMemory(Describe(paths[short_of_memory]));
+    return std::nullopt;
+  }
   std::vector<text::TextEncoding> encodings;
   for (size_t i = 0; i < paths.size(); ++i) {
     if (!read[i].bytes) {
@@ -142,7 +171,7 @@ std::optional<Inputs> LoadInputs(const BatchOptions& options) {
   inputs.texts.resize(paths.size());
   std::vector<size_t> zeros(paths.size()), sizes(paths.size());
   std::vector<uint64_t> replaced(paths.size());
-  OnEachInput(paths.size(), [&](size_t i) {
+  short_of_memory = OnEachInput(paths.size(), [&](size_t i) {
     std::string& bytes = *read[i].bytes;
     zeros[i] = text::OffsetOfEndingZero(bytes, encodings[i]);
     sizes[i] = bytes.size();
@@ -154,6 +183,10 @@ std::optional<Inputs> LoadInputs(const BatchOptions& options) {
       if (IsUnicode(encodings[i])) replaced[i] = uint64_t(text::ByteMask('?').CountIn(inputs.texts[i])) - marks;
     }
   });
+  if (short_of_memory < paths.size()) {
+    FailForMemory(Describe(paths[short_of_memory]));
+    return std::nullopt;
+  }
   for (size_t i = 0; i < paths.size(); ++i) {
     TellAboutInput(paths[i], encodings[i], zeros[i], sizes[i], replaced[i], inputs.kept, options);
   }
@@ -211,13 +244,15 @@ class Progress {
 using Job = std::function<void(toolkit::Toolkit&)>;
 
 // Runs `job` on the page's controls with `inputs` (in the order of the
-// page's input boxes) into `output`, through a toolkit of its own.
-void RunJob(const JobPage& page, const BatchOptions& options, StreamedBox& output, std::vector<text::Text> inputs,
+// page's input boxes) into `output`, through a toolkit of its own. Gives
+// whether it ended as done: the one other end is running out of memory.
+bool RunJob(const JobPage& page, const BatchOptions& options, StreamedBox& output, std::vector<text::Text> inputs,
             const Job& job) {
   BatchToolkit toolkit(page.output, output);
   SetControls(toolkit, options, page);
   for (size_t i = 0; i < inputs.size(); ++i) toolkit.HandOver(page.inputs[i], std::move(inputs[i]));
   job(toolkit);
+  return toolkit.ReadControlText(page.status) == jobs::DoneText();
 }
 
 // Progress is for a person watching, and would garble output shown on the
@@ -252,28 +287,36 @@ class BlockRunner {
       : blocks_(blocks), options_(options), form_(form), counts_lines_(ShowsProgress(options)), page_(page),
         jobs_(std::move(jobs)) {}
 
+  // Running out of memory stops every worker; OutOfMemory then tells.
   void Work() {
     std::unique_lock lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [this] { return stopped_ || taken_ - written_ < kHeldOutputs; });
-      if (stopped_ || ended_) return;
-      std::optional<text::Text> block = blocks_.Next();
-      if (!block) {
-        ended_ = true;
-        return;
+    try {
+      for (;;) {
+        changed_.wait(lock, [this] { return stopped_ || taken_ - written_ < kHeldOutputs; });
+        if (stopped_ || ended_) return;
+        std::optional<text::Text> block = blocks_.Next();
+        if (!block) {
+          ended_ = true;
+          return;
+        }
+        Job job = jobs_(*block);
+        if (!job) {
+          stopped_ = true;
+          changed_.notify_all();
+          return;
+        }
+        const uint64_t number = taken_++;
+        lock.unlock();
+        std::optional<Output> output = Run(std::move(*block), job);
+        lock.lock();
+        if (!output) throw std::bad_alloc();
+        done_.emplace(number, std::move(*output));
+        WriteWhatIsNext();
       }
-      Job job = jobs_(*block);
-      if (!job) {
-        stopped_ = true;
-        changed_.notify_all();
-        return;
-      }
-      const uint64_t number = taken_++;
-      lock.unlock();
-      Output output = Run(std::move(*block), job);
-      lock.lock();
-      done_.emplace(number, std::move(output));
-      WriteWhatIsNext();
+    } catch (const std::bad_alloc&) {
+      if (!lock.owns_lock()) lock.lock();
+      out_of_memory_ = stopped_ = true;
+      changed_.notify_all();
     }
   }
 
@@ -297,6 +340,11 @@ class BlockRunner {
     return replaced_;
   }
 
+  bool OutOfMemory() {
+    std::lock_guard lock(mutex_);
+    return out_of_memory_;
+  }
+
  private:
   static constexpr uint64_t kHeldOutputs = 8;
 
@@ -306,13 +354,14 @@ class BlockRunner {
     uint64_t replaced = 0;
   };
 
-  Output Run(text::Text block, const Job& job) const {
+  // Nothing when memory ran out.
+  std::optional<Output> Run(text::Text block, const Job& job) const {
     StreamedBox box(form_);
     Output output;
     if (counts_lines_) box.SetWriteListener([&output](uint64_t lines) { output.lines = lines; });
     std::vector<text::Text> input;
     input.push_back(InputBlocks::Box(std::move(block)));
-    RunJob(page_, options_, box, std::move(input), job);
+    if (!RunJob(page_, options_, box, std::move(input), job)) return std::nullopt;
     box.Finish();
     output.bytes = box.TakeHeld();
     output.replaced = box.Replaced();
@@ -343,7 +392,7 @@ class BlockRunner {
   std::condition_variable changed_;
   std::map<uint64_t, Output> done_;  // by block number, not written yet
   uint64_t taken_ = 0, written_ = 0, lines_written_ = 0, replaced_ = 0;
-  bool ended_ = false, stopped_ = false;
+  bool ended_ = false, stopped_ = false, out_of_memory_ = false;
   platform::OutputFile* file_ = nullptr;
   Progress* progress_ = nullptr;
 };
@@ -387,6 +436,7 @@ int WriteBlocks(BlockRunner& runner, std::thread& worker, InputBlocks& blocks, p
   runner.Open(file, progress ? &*progress : nullptr);
   if (!worker.joinable() || std::thread::hardware_concurrency() > 1) runner.Work();
   if (worker.joinable()) worker.join();
+  if (runner.OutOfMemory()) return FailForMemory(WhatTheJobIs(options));
   if (blocks.error() != 0) {
     Complain("cannot read " + Describe(options.inputs[0]) + ": " + std::strerror(blocks.error()));
     return kFailed;
@@ -573,10 +623,11 @@ std::optional<int> MergeStreamed(const BatchOptions& options) {
   uint64_t lines1 = 0, bytes1 = 0;
   bool text1_as_it_is = false;
   Text2File text2;
-  OnEachInput(2, [&](size_t i) {
+  const size_t short_of_memory = OnEachInput(2, [&](size_t i) {
     if (i == 0) text1_as_it_is = ReadsAsBoxText(paths[0], &lines1, &bytes1);
     if (i == 1) text2 = LookAtText2(paths[1], budget);
   });
+  if (short_of_memory < 2) return FailForMemory(Describe(paths[short_of_memory]));
   if (text2.error != 0) {
     Complain("cannot read " + Describe(paths[1]) + ": " + std::strerror(text2.error));
     return kFailed;
@@ -606,7 +657,13 @@ int Merge(const BatchOptions& options) {
   return MergeLoaded(options);
 }
 
-int Run(const BatchOptions& options) { return options.job == BatchJob::kExtract ? Extract(options) : Merge(options); }
+int Run(const BatchOptions& options) {
+  try {
+    return options.job == BatchJob::kExtract ? Extract(options) : Merge(options);
+  } catch (const std::bad_alloc&) {  // outside the jobs' runs and the loading, which say what it was for
+    return FailForMemory(WhatTheJobIs(options));
+  }
+}
 
 }  // namespace
 
@@ -615,6 +672,9 @@ int RunBatch(const std::vector<std::string>& args) {
   switch (command_line.outcome) {
     case CommandLine::kHelp:
       platform::OutputFile::StandardOutput().Write(HelpText());
+      return kDone;
+    case CommandLine::kVersion:
+      platform::OutputFile::StandardOutput().Write(build_config::VersionLine("qxtxt-batch"));
       return kDone;
     case CommandLine::kError:
       Complain(command_line.error);

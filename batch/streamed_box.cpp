@@ -47,9 +47,11 @@ void StreamedBox::Append(std::string_view piece) {
 
 void StreamedBox::Replace(std::string_view text) {
   appended_.clear();
-  buffer_.clear();
-  searched_ = 0;
-  ends_with_lone_cr_ = false;
+  if (!relay_) {  // the thread of its own has the rest
+    buffer_.clear();
+    searched_ = 0;
+    ends_with_lone_cr_ = false;
+  }
   Append(text);
 }
 

@@ -21,8 +21,10 @@
 // Contract: one thread at a time; with a thread of its own, the write
 // listener is called on that thread. The file must outlive the StreamedBox;
 // write failures are the file's to report (OutputFile::Close). Replace drops
-// only what has not been written yet: a box is replaced before its first
-// append (as the jobs clear their output box), never after.
+// only what has not been written yet, and nothing that was handed to the
+// thread of its own: the jobs replace their output box before their first
+// append, and after it only when they fail (out of memory), when the caller
+// discards the output anyway.
 #pragma once
 
 #include <cstdint>

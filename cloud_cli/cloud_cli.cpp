@@ -11,6 +11,7 @@
 #include "cloud/cloud_object.h"
 #include "cloud/cloud_request.h"
 #include "cloud/cloud_settings.h"
+#include "qxtxt/build_config.h"
 #include "json/json_document.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
@@ -52,6 +53,7 @@ Options:
   --master-key KEY    the master key, sent only to the service
   --insecure          accept any certificate of an https:// service (checked by default)
   -h, --help          show this text
+  --version           show the program's name and version
 
 Replies go to standard output; a refusal prints the service's error text on standard error
 and exits with 1, a wrong command line exits with 2.
@@ -360,6 +362,10 @@ int RunCloudCli(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (arg == "-h" || arg == "--help") {
       Write(kUsage);
+      return 0;
+    }
+    if (arg == "--version") {
+      Write(build_config::VersionLine("qxtxt-cloud"));
       return 0;
     }
   }

@@ -3,5 +3,3 @@
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(QXTXT_MINGW_TRIPLE x86_64-w64-mingw32)
 include(${CMAKE_CURRENT_LIST_DIR}/windows-mingw.cmake)
-# Tests run under Wine (64-bit programs only; see scripts/wine-run).
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)

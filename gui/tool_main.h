@@ -4,7 +4,8 @@
 // RunTool never returns (the process ends when MainWindow is closed, or when
 // the start-up ends it). Call it once, from main. `started` (may be empty)
 // runs on the user-interface thread once MainWindow's created event is done,
-// before the event loop starts; the tests drive the window through it.
+// before the event loop starts; the tests drive the window through it. The
+// windows carry the tool's icon.
 #pragma once
 
 #include <functional>

@@ -3,11 +3,24 @@
 #include "platform/memory_size.h"
 
 namespace platform {
+namespace {
+
+bool Status(MEMORYSTATUSEX& status) {
+  status = {};
+  status.dwLength = sizeof status;
+  return GlobalMemoryStatusEx(&status) != 0;
+}
+
+}  // namespace
 
 uint64_t PhysicalMemoryBytes() {
-  MEMORYSTATUSEX status{};
-  status.dwLength = sizeof status;
-  return GlobalMemoryStatusEx(&status) ? uint64_t(status.ullTotalPhys) : 0;
+  MEMORYSTATUSEX status;
+  return Status(status) ? uint64_t(status.ullTotalPhys) : 0;
+}
+
+uint64_t ProcessMemoryLimitBytes() {
+  MEMORYSTATUSEX status;
+  return Status(status) ? uint64_t(status.ullTotalVirtual) : 0;
 }
 
 }  // namespace platform

@@ -10,7 +10,10 @@
 // file is removed. Failures are: no connection, an HTTP status of 400 or
 // more, an empty body, a body shorter than announced, a body announced or
 // grown past `max_bytes` (the transfer stops there), a file that cannot be
-// written. Any thread; downloads on different threads are independent.
+// written. The body is the server's newest: never a copy a cache kept of an
+// earlier download. Any thread, which needs nothing set up for it (on
+// Windows the call has COM on its thread for its own length); downloads on
+// different threads are independent.
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,15 @@
 // status of the response. The sink keeps no state beyond the caller's
 // callback and what the download reports; its reference counting is a
 // formality, because it lives on the stack for the whole call.
+//
+// The download is always the server's newest file: the sink asks for it, and
+// the system's cache of web files holds no copy of the address before or
+// after (a program published again at the same address must not come from
+// an earlier download). The calling thread has COM for the call's length,
+// as the URL download needs it.
 #include <windows.h>
 #include <urlmon.h>
+#include <wininet.h>
 
 #include "platform/url_download.h"
 #include "platform/wide_text_win.h"
@@ -59,7 +66,10 @@ class DownloadSink final : public IBindStatusCallback, public IHttpNegotiate {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE OnStopBinding(HRESULT, LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetBindInfo(DWORD* flags, BINDINFO*) override {
+    *flags = BINDF_GETNEWESTVERSION | BINDF_PRAGMA_NO_CACHE;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
 
@@ -98,13 +108,31 @@ bool HasContent(const std::wstring& path) {
   return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) && (data.nFileSizeLow | data.nFileSizeHigh);
 }
 
+// COM on the calling thread for as long as it lives: a thread that has it
+// already keeps it as it is.
+class ComForThisThread {
+ public:
+  ComForThisThread() : own_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ~ComForThisThread() {
+    if (own_) CoUninitialize();
+  }
+  ComForThisThread(const ComForThisThread&) = delete;
+  ComForThisThread& operator=(const ComForThisThread&) = delete;
+
+ private:
+  const bool own_;
+};
+
 }  // namespace
 
 int DownloadUrlToFile(const std::string& url, const std::string& path, std::int64_t max_bytes,
                       const DownloadProgress& progress) {
-  const std::wstring file = Wide(path);
+  const ComForThisThread com;
+  const std::wstring file = Wide(path), address = Wide(url);
   DownloadSink sink(max_bytes, progress);
-  const HRESULT result = URLDownloadToFileW(nullptr, Wide(url).c_str(), file.c_str(), 0, &sink);
+  DeleteUrlCacheEntryW(address.c_str());
+  const HRESULT result = URLDownloadToFileW(nullptr, address.c_str(), file.c_str(), 0, &sink);
+  DeleteUrlCacheEntryW(address.c_str());
   int code = sink.Failure();
   if (code == 0 && FAILED(result)) code = static_cast<int>(result & 0x7fffffff) | 1;
   if (code == 0 && !HasContent(file)) code = kEmptyBody;

@@ -1,20 +1,33 @@
 #include "update/download.h"
 
-#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 
+#include "platform/file_operations.h"
 #include "platform/url_download.h"
 
 namespace update {
 
 namespace {
 
-// Shared by the waiting thread and the download thread: kRunning while the
-// download runs, then the download facility's result code (0 or positive;
-// libcurl's code 1 is a failure, so running cannot be 1).
-constexpr int kRunning = -1;
+using Clock = std::chrono::steady_clock;
 
-std::atomic<int> download_state{0};
+// What the waiting thread and the download thread share. The download
+// thread holds it for as long as it runs, also after the waiting thread has
+// given up on it. (A mutex and a condition variable rather than
+// std::atomic::wait: the Windows toolchain's atomic wait can miss a notify
+// that comes just as the waiter goes to sleep, and then sleeps for ever.)
+struct Download {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool ended = false;
+  int result = 0;              // the download facility's code, once ended
+  bool given_up = false;       // the waiting thread returned without it
+  std::int64_t received = 0;
+  Clock::time_point heard;     // when the last new byte came
+};
 
 }  // namespace
 
@@ -24,25 +37,48 @@ int ProgressPosition(std::int64_t received, std::int64_t total) {
 }
 
 bool DownloadToFile(toolkit::Toolkit& toolkit, const std::string& url, const std::string& path,
-                    toolkit::ControlId bar, bool show_progress, std::int64_t max_bytes) {
-  download_state = kRunning;
-  std::thread([&toolkit, url, path, bar, show_progress, max_bytes] {
+                    toolkit::ControlId bar, bool show_progress, std::int64_t max_bytes,
+                    std::chrono::milliseconds silence_limit) {
+  auto download = std::make_shared<Download>();
+  download->heard = Clock::now();
+  std::thread([download, &toolkit, url, path, bar, show_progress, max_bytes] {
     if (show_progress) {
       toolkit.SetProgressRange(bar, 0, 1000);
       toolkit.SetProgressPosition(bar, 0);
     }
     int shown = 0;
     const int result = platform::DownloadUrlToFile(url, path, max_bytes, [&](std::int64_t received, std::int64_t total) {
+      {
+        std::lock_guard lock(download->mutex);
+        if (download->given_up) return;  // the bar is no longer ours
+        if (received > download->received) {
+          download->received = received;
+          download->heard = Clock::now();
+        }
+      }
       const int position = ProgressPosition(received, total);
       if (!show_progress || position == shown) return;
       shown = position;
       toolkit.SetProgressPosition(bar, position);
     });
-    download_state = result;
-    download_state.notify_all();
+    std::lock_guard lock(download->mutex);
+    download->ended = true;
+    download->result = result;
+    // A download that ends after the wait gave up is a failure all the same.
+    if (download->given_up) platform::RemoveFile(path);
+    download->changed.notify_all();
   }).detach();
-  download_state.wait(kRunning);
-  return download_state == 0;
+
+  std::unique_lock lock(download->mutex);
+  while (!download->ended) {
+    if (Clock::now() >= download->heard + silence_limit) {
+      download->given_up = true;
+      platform::RemoveFile(path);  // where the system lets it go while it is written
+      return false;
+    }
+    download->changed.wait_until(lock, download->heard + silence_limit);
+  }
+  return download->result == 0;
 }
 
 }  // namespace update

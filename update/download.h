@@ -7,12 +7,17 @@
 // gives true when the whole body arrived (the download facility's code 0);
 // on any failure the file is gone and the result is false. A body announced
 // or grown past `max_bytes` is a failure, stopped there: what the server
-// sends is not trusted.
+// sends is not trusted. So is a download that brings no new byte for
+// `silence_limit` (a server that takes the connection and never answers):
+// the wait ends there with false and the file is removed; the download,
+// which a system's facility may not let go of, is left to end on its own
+// thread, which then removes what it wrote after all.
 //
 // One download at a time per process. Any thread but the user-interface
 // thread, which must stay free to show the progress.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -22,9 +27,12 @@ namespace update {
 
 // The bound of a program's download: the tool is a few MB.
 inline constexpr std::int64_t kMaxProgramBytes = std::int64_t{64} << 20;
+// How long a download may bring no new byte.
+inline constexpr std::chrono::milliseconds kMaxDownloadSilence{60'000};
 
 bool DownloadToFile(toolkit::Toolkit& toolkit, const std::string& url, const std::string& path,
-                    toolkit::ControlId bar, bool show_progress, std::int64_t max_bytes = kMaxProgramBytes);
+                    toolkit::ControlId bar, bool show_progress, std::int64_t max_bytes = kMaxProgramBytes,
+                    std::chrono::milliseconds silence_limit = kMaxDownloadSilence);
 
 // Thousandths of `total` that `received` makes, truncated; 0 when the total
 // is not known (0).

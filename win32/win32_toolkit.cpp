@@ -7,6 +7,8 @@
 #include "platform/code_page.h"
 #include "platform/wide_text_win.h"
 #include "win32/clipboard.h"
+#include "win32/program_icon.h"
+#include "win32/web_browser.h"
 #include "win32/wide_text.h"
 
 namespace win32 {
@@ -45,6 +47,14 @@ HFONT MakeFont(const wchar_t* face, bool underlined) {
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
 }
 
+// The program's icon in the size the system draws for `width_metric` (a
+// program without one, such as a test, shows the system's).
+HICON ProgramIcon(int width_metric, int height_metric) {
+  HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(QXTXT_PROGRAM_ICON), IMAGE_ICON,
+                           GetSystemMetrics(width_metric), GetSystemMetrics(height_metric), LR_SHARED);
+  return icon ? static_cast<HICON>(icon) : LoadIconW(nullptr, IDI_APPLICATION);
+}
+
 void RegisterClasses() {
   static const bool registered = [] {
     INITCOMMONCONTROLSEX common{sizeof common, ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
@@ -54,7 +64,10 @@ void RegisterClasses() {
     type.hInstance = GetModuleHandleW(nullptr);
     type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     type.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    type.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    // Both sizes from the drawings for them: left to itself, the title bar
+    // would shrink the large one.
+    type.hIcon = ProgramIcon(SM_CXICON, SM_CYICON);
+    type.hIconSm = ProgramIcon(SM_CXSMICON, SM_CYSMICON);
     type.lpfnWndProc = DefWindowProcW;  // each window sets its own once made
     type.lpszClassName = kWindowClass;
     RegisterClassExW(&type);
@@ -101,7 +114,8 @@ struct Win32Toolkit::Control {
   std::unique_ptr<TextBox> box;
   int page = -1;        // the row of the tab page it lies on, or -1
   int page_number = 0;  // of a tab page: its index in the tab control
-  std::string address;  // of a web view: the page it links to
+  std::unique_ptr<WebBrowser> browser;  // of a web view: the control, where it could be made
+  std::string address;  // of a web view without it: the page it links to
 };
 
 struct Win32Toolkit::Fonts {
@@ -134,6 +148,7 @@ Win32Toolkit::Win32Toolkit(toolkit::WindowList windows)
 Win32Toolkit::~Win32Toolkit() {
   for (size_t w = 0; w < controls_.size(); ++w) {
     Model(WindowId(w)).AttachView(nullptr);
+    for (auto& control : controls_[w]) control->browser.reset();
     DestroyWindow(controls_[w][0]->handle);
   }
   DestroyWindow(dispatcher_);
@@ -249,6 +264,8 @@ HWND Win32Toolkit::MakeControl(ControlId control, HWND top, RECT place) {
       extended = WS_EX_CLIENTEDGE;
       break;
     case ControlKind::kWebView:
+      if ((Of(control).browser = WebBrowser::Create(top, place))) return Of(control).browser->Handle();
+      // Without the browser control, a link that opens the page in the browser.
       type = L"STATIC";
       style |= SS_CENTER | SS_NOTIFY | SS_NOPREFIX | WS_BORDER;
       break;
@@ -422,7 +439,7 @@ bool Win32Toolkit::SetCursorOver(HWND child) {
   const Control* control = Find(child);
   if (!control) return false;
   const bool link = (control->spec->kind == ControlKind::kLabel && (control->spec->style & toolkit::kLink)) ||
-                    control->spec->kind == ControlKind::kWebView;
+                    (control->spec->kind == ControlKind::kWebView && !control->browser);
   if (!link) return false;
   SetCursor(LoadCursorW(nullptr, IDC_HAND));
   return true;
@@ -564,6 +581,10 @@ void Win32Toolkit::ShowWebPage(ControlId web_view, std::string_view address) {
   InMemoryToolkit::ShowWebPage(web_view, address);
   const std::string page(address);
   RunOnUiThread([this, web_view, &page] {
+    if (WebBrowser* browser = Of(web_view).browser.get()) {
+      browser->Navigate(page.empty() ? L"about:blank" : ToWide(page));
+      return;
+    }
     Of(web_view).address = page;
     const std::wstring label = page.empty() ? std::wstring() : platform::Wide("帮助反馈页（点击在浏览器中打开）：\r\n") + ToWide(page);
     SetWindowTextW(Handle(web_view), label.c_str());

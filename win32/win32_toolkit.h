@@ -12,8 +12,9 @@
 // multi-line boxes (TextBox), the status bar and progress bars. Captions use
 // the face "Microsoft YaHei" at 9 points (the stock GUI font has no Chinese),
 // multi-line boxes the monospaced "NSimSun".
-// The web view is a labelled link to its page, which a click opens in the
-// browser: no web engine is embedded.
+// The web view is the system's web browser control (WebBrowser), or, where
+// that cannot be made, a labelled link to its page, which a click opens in
+// the browser.
 //
 // The model stays the source of truth. Workers change it directly and a read
 // from any thread sees the change at once; the controls follow on the

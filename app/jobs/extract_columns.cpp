@@ -7,12 +7,9 @@ namespace jobs {
 
 using namespace main_window;
 
-void ExtractColumns(toolkit::Toolkit& toolkit) {
-  const auto own_controls = {编辑框_提取_输入, 编辑框_提取_输出, 按钮4};
-  SetControlsEnabled(toolkit, own_controls, false);
-  toolkit.WriteControlText(编辑框_提取_输出, "");
-  toolkit.WriteControlText(透明标签2, "");
+namespace {
 
+void ExtractLines(toolkit::Toolkit& toolkit) {
   const toolkit::SharedText source = toolkit.ReadControlTextShared(编辑框_提取_输入);
   Fields fields;
   toolkit::ControlTextCopy old_separator;
@@ -32,9 +29,13 @@ void ExtractColumns(toolkit::Toolkit& toolkit) {
     }
     output.End();
   }
+}
 
-  SetControlsEnabled(toolkit, own_controls, true);
-  toolkit.WriteControlText(透明标签2, DoneText());
+}  // namespace
+
+void ExtractColumns(toolkit::Toolkit& toolkit) {
+  RunJob(toolkit, {{编辑框_提取_输入, 编辑框_提取_输出, 按钮4}, 编辑框_提取_输出, 透明标签2},
+         [&toolkit] { ExtractLines(toolkit); });
 }
 
 }  // namespace jobs

@@ -7,7 +7,8 @@
 // runs take effect from the next line on.
 //
 // Threads: runs on a worker thread (any thread); talks to the window only
-// through `toolkit`. It reports no errors.
+// through `toolkit`. Its one failure is running out of memory, which ends it
+// with an empty output box and "内存不足，未能处理完" as its status (RunJob).
 #pragma once
 
 #include "app/toolkit/toolkit.h"

@@ -1,6 +1,7 @@
 #include "app/jobs/job_support.h"
 
 #include <algorithm>
+#include <new>
 
 #include "app/windows/main_window_controls.h"
 #include "platform/code_page.h"
@@ -10,6 +11,26 @@ namespace jobs {
 const text::Text& DoneText() {
   static const text::Text done = platform::Utf8ToCp936("处理完成");
   return done;
+}
+
+const text::Text& OutOfMemoryText() {
+  static const text::Text out_of_memory = platform::Utf8ToCp936("内存不足，未能处理完");
+  return out_of_memory;
+}
+
+void RunJob(toolkit::Toolkit& toolkit, const JobControls& controls, const std::function<void()>& work) {
+  SetControlsEnabled(toolkit, controls.own, false);
+  toolkit.WriteControlText(controls.output, "");
+  toolkit.WriteControlText(controls.status, "");
+  bool done = true;
+  try {
+    work();
+  } catch (const std::bad_alloc&) {
+    done = false;
+  }
+  if (!done) toolkit.WriteControlText(controls.output, "");
+  SetControlsEnabled(toolkit, controls.own, true);
+  toolkit.WriteControlText(controls.status, done ? DoneText() : OutOfMemoryText());
 }
 
 ColumnBoxes FindColumnBoxes(toolkit::Toolkit& toolkit, int first_tag) {

@@ -1,12 +1,14 @@
 // What the two text jobs share.
 //
 // Threads: any thread; an OutputLine belongs to the thread that makes it.
-// Texts are code page 936.
+// Texts are code page 936. Failure: only running out of memory, which
+// RunJob turns into the job's status.
 #pragma once
 
 #include <array>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string_view>
@@ -30,9 +32,27 @@ ColumnBoxes FindColumnBoxes(toolkit::Toolkit& toolkit, int first_tag);
 
 // "处理完成", written into a job's status label when it ends.
 const text::Text& DoneText();
+// "内存不足，未能处理完", written instead when memory ran out on the way.
+const text::Text& OutOfMemoryText();
 
 void SetControlsEnabled(toolkit::Toolkit& toolkit, std::initializer_list<toolkit::ControlId> controls,
                         bool enabled);
+
+// The controls a job works with on its page.
+struct JobControls {
+  std::initializer_list<toolkit::ControlId> own;  // disabled while it runs
+  toolkit::ControlId output;
+  toolkit::ControlId status;
+};
+
+// Runs `work` as a job of the page: its own controls disabled and its output
+// box and status label emptied first; its controls enabled again and its
+// status "处理完成" at the end. When memory runs out on the way
+// (std::bad_alloc), the output box is emptied again, which gives back what
+// the output took and leaves no half result, and the status says
+// "内存不足，未能处理完"; the controls are enabled again as usual and the
+// input boxes keep their texts, so the window goes on as after any job.
+void RunJob(toolkit::Toolkit& toolkit, const JobControls& controls, const std::function<void()>& work);
 
 // The first fields of a line, as text::SplitInto gives them: no more than
 // `wanted` (at most kColumns). A job splits a line only as far as the

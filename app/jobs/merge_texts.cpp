@@ -1,6 +1,7 @@
 #include "app/jobs/merge_texts.h"
 
 #include <algorithm>
+#include <new>
 
 #include "app/hashtable/text_hash_table.h"
 #include "app/jobs/job_support.h"
@@ -40,35 +41,34 @@ class Merge {
   Merge(toolkit::Toolkit& toolkit, const PartnerLines* partners) : toolkit_(toolkit), partners_(partners) {}
 
   void Run() {
-    const auto own_controls = {按钮9, 编辑框_合并_输入1, 编辑框_合并_输入2, 编辑框_合并_输出1};
-    SetControlsEnabled(toolkit_, own_controls, false);
-    toolkit_.WriteControlText(编辑框_合并_输出1, "");
-    toolkit_.WriteControlText(透明标签9, "");
-
-    // Lines are taken one at a time as the loops go: a text of a million lines
-    // needs no array of them.
-    const toolkit::SharedText text1 = toolkit_.ReadControlTextShared(编辑框_合并_输入1);
-    if (!partners_) BuildTable();
-    for (std::string_view line : toolkit::LinesOf(text1)) WriteLine(line);
-
-    SetControlsEnabled(toolkit_, own_controls, true);
-    toolkit_.WriteControlText(透明标签9, DoneText());
+    RunJob(toolkit_, {{按钮9, 编辑框_合并_输入1, 编辑框_合并_输入2, 编辑框_合并_输出1}, 编辑框_合并_输出1, 透明标签9},
+           [this] {
+             // Lines are taken one at a time as the loops go: a text of a
+             // million lines needs no array of them.
+             const toolkit::SharedText text1 = toolkit_.ReadControlTextShared(编辑框_合并_输入1);
+             if (!partners_) BuildTable();
+             for (std::string_view line : toolkit::LinesOf(text1)) WriteLine(line);
+           });
     table_.Free();
   }
 
  private:
   // Text 2 goes into the table line by line, and the memory of the lines
   // behind the loop is given back as it goes: text 2 and its copy in the
-  // table are never held in full at the same time.
+  // table are never held in full at the same time. A table that cannot get
+  // the memory for a line is out of memory like any other allocation: a
+  // line left out would give a wrong merge.
   void BuildTable() {
     constexpr ptrdiff_t kReleaseStep = 1 << 20;
     text::Text text2 = toolkit_.ReadControlText(编辑框_合并_输入2);
     const text::PieceRange lines2 = text::LinesOf(text2);
-    table_.Create(hashtable::ItemKind::kText, hashtable::ItemKind::kText, TableCapacityFor(text2));
+    if (!table_.Create(hashtable::ItemKind::kText, hashtable::ItemKind::kText, TableCapacityFor(text2))) {
+      throw std::bad_alloc();
+    }
     partners_ = &table_partners_;
     char* released = text2.data();
     for (std::string_view line : lines2) {
-      table_.Set(KeyOfText2Line(line, OldSeparator()), line);
+      if (table_.Set(KeyOfText2Line(line, OldSeparator()), line) < 0) throw std::bad_alloc();
       char* behind = text2.data() + (line.data() + line.size() - text2.data());
       if (behind - released >= kReleaseStep) released = platform::ReleasePages(released, behind);
     }

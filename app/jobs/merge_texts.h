@@ -15,7 +15,8 @@
 // text 2 unread. The lines written are the same for the same partners.
 //
 // Threads: runs on a worker thread (any thread); talks to the window only
-// through `toolkit`. It reports no errors.
+// through `toolkit`. Its one failure is running out of memory, which ends it
+// with an empty output box and "内存不足，未能处理完" as its status (RunJob).
 #pragma once
 
 #include <string_view>

@@ -145,15 +145,28 @@ TEST(ParseCommandLine, Errors) {
   }
 }
 
-TEST(ParseCommandLine, HelpWinsAndDescribesEveryOption) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"help"}, {"extract", "-c", "99", "-h"},
-                                        {"merge", "--help"}}) {
-    EXPECT_EQ(ParseCommandLine(args).outcome, CommandLine::kHelp) << args[0];
+TEST(ParseCommandLine, HelpAndVersionWinAndHelpDescribesEveryOption) {
+  const struct {
+    std::vector<std::string> args;
+    CommandLine::Outcome outcome;
+  } cases[] = {
+      {{"--help"}, CommandLine::kHelp},
+      {{"help"}, CommandLine::kHelp},
+      {{"extract", "-c", "99", "-h"}, CommandLine::kHelp},
+      {{"merge", "--help"}, CommandLine::kHelp},
+      {{"--version"}, CommandLine::kVersion},
+      {{"merge", "--columns2", "1", "--version"}, CommandLine::kVersion},
+      {{"--version", "--help"}, CommandLine::kVersion},
+      {{"extract", "-h", "--version"}, CommandLine::kHelp},
+      {{"extract", "--", "--version"}, CommandLine::kRun},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseCommandLine(c.args).outcome, c.outcome) << testing::PrintToString(c.args);
   }
   EXPECT_EQ(ParseCommandLine({"extract", "--", "--help"}).options.inputs, std::vector<std::string>{"--help"});
   for (const char* option : {"--columns ", "--columns1 ", "--columns2 ", "--text1-first", "--text2-first",
                              "--old-separator ", "--new-separator ", "--output ", "--utf8", "--lf", "--memory ",
-                             "--temporary-folder ", "--help", "Example"}) {
+                             "--temporary-folder ", "--help", "--version", "Examples"}) {
     EXPECT_NE(HelpText().find(option), std::string::npos) << option;
   }
 }

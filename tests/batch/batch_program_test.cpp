@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 
 #include "app/commands.h"
@@ -460,6 +461,62 @@ TEST_F(BatchProgram, ErrorsSayWhatIsWrongAndWriteNothing) {
   EXPECT_NE(no_command.error.find("Try 'qxtxt-batch --help'"), std::string::npos);
 }
 
+// The program with its address space bounded to `megabytes` (prlimit), where
+// that can be done: not on Windows, nor under the address sanitizer, which
+// reserves terabytes of address space up front.
+std::optional<std::vector<std::string>> WithMemoryBound(int megabytes, std::vector<std::string> args) {
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
+  (void)megabytes;
+  (void)args;
+  return std::nullopt;
+#else
+  if (!std::filesystem::exists("/usr/bin/prlimit")) return std::nullopt;
+  args.insert(args.begin(), {"/usr/bin/prlimit", "--as=" + std::to_string(megabytes << 20), "--", QXTXT_BATCH_PROGRAM});
+  return args;
+#endif
+}
+
+TEST_F(BatchProgram, RunningOutOfMemoryIsAClearErrorThatLeavesNoOutput) {
+  if (!WithMemoryBound(256, {})) GTEST_SKIP() << "no way to bound a child's memory here";
+  // 160 MB of records, in code page 936 and in UTF-8, under a bound of 256 MB.
+  std::string records;
+  for (int n = 0; records.size() < (size_t(160) << 20); ++n) {
+    records += std::to_string(13000000000 + n) + Gbk("----张三----北京市朝阳区----2020/01/24----VIP\r\n");
+  }
+  const std::string gbk = File("records.txt", records), utf8 = File("records-utf8.txt", platform::Cp936ToUtf8(records));
+  records.clear();
+  records.shrink_to_fit();
+  const std::string keys = File("keys.txt", "13000000000\r\n13000000001\r\n");
+  const std::vector<std::string> cases[] = {
+      {"merge", "--memory", "2G", keys, gbk},  // a budget beyond what the process can get
+      {"merge", keys, utf8},                   // a UTF-8 text 2 decoded whole
+      {"extract", utf8},                       // a UTF-8 file decoded whole
+  };
+  for (const std::vector<std::string>& c : cases) {
+    for (bool to_file : {false, true}) {
+      std::vector<std::string> args = c;
+      if (to_file) args.insert(args.begin() + 1, {"-o", Path("out.txt")});
+      ProgramRun run = RunProgram(*WithMemoryBound(256, args));
+      EXPECT_EQ(run.exit_code, 1) << run.error;
+      EXPECT_EQ(run.error.rfind("qxtxt-batch: not enough memory for ", 0), 0u) << run.error;
+      EXPECT_EQ(run.output.size(), 0u);
+      EXPECT_FALSE(std::filesystem::exists(Path("out.txt"))) << run.error;
+    }
+  }
+  // A code page 936 file is extracted block by block, in far less memory
+  // than the file's size.
+  ProgramRun streamed = RunProgram(*WithMemoryBound(256, {"extract", "-c", "1,3", "-o", Path("out.txt"), gbk}));
+  EXPECT_EQ(streamed.exit_code, 0) << streamed.error;
+  EXPECT_GT(std::filesystem::file_size(Path("out.txt")), size_t(50) << 20);
+  // The default budget follows the process's limit: the merge goes part by
+  // part instead of running out.
+  ProgramRun merged = RunProgram(*WithMemoryBound(256, {"merge", "-o", Path("out.txt"), keys, gbk}));
+  EXPECT_EQ(merged.exit_code, 0) << merged.error;
+  EXPECT_EQ(platform::ReadWholeFile(Path("out.txt")),
+            "13000000000----" + Gbk("张三----北京市朝阳区----2020/01/24") + "\r\n13000000001----" +
+                Gbk("张三----北京市朝阳区----2020/01/24") + "\r\n");
+}
+
 TEST_F(BatchProgram, OutputThatCannotBeWrittenIsAnError) {
   const std::string good = File("good.txt", app::ExtractionSample());
   ProgramRun no_folder = RunProgram({QXTXT_BATCH_PROGRAM, "extract", "-o", Path("no/such/folder.txt"), good});
@@ -510,11 +567,15 @@ TEST_F(BatchProgram, AFailedRunLeavesTheOldOutputFile) {
 #endif
 }
 
-TEST_F(BatchProgram, HelpGoesToStandardOutput) {
-  ProgramRun run = RunProgram({QXTXT_BATCH_PROGRAM, "--help"});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_NE(run.output.find("qxtxt-batch extract [OPTIONS] [FILE]"), std::string::npos);
-  EXPECT_EQ(run.error, "");
+TEST_F(BatchProgram, HelpAndVersionGoToStandardOutput) {
+  ProgramRun help = RunProgram({QXTXT_BATCH_PROGRAM, "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.output.find("qxtxt-batch extract [OPTIONS] [FILE]"), std::string::npos);
+  EXPECT_EQ(help.error, "");
+  ProgramRun version = RunProgram({QXTXT_BATCH_PROGRAM, "extract", "--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.output, std::string("qxtxt-batch (穹溪文本处理工具) ") + QXTXT_VERSION + "\n");
+  EXPECT_EQ(version.error, "");
 }
 
 TEST_F(BatchProgram, ProgressOnlyWhenStandardErrorIsATerminal) {

@@ -1,27 +1,53 @@
 #include "tests/batch/run_program.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "platform/files.h"
 
 namespace batch_test {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Everything the master side of a pseudo-terminal holds until the child has
-// closed its side.
-std::string DrainTerminal(int master) {
+// closed its side, or until `deadline`.
+std::string DrainTerminal(int master, Clock::time_point deadline) {
   std::string text;
   char buffer[4096];
-  ssize_t got;
-  while ((got = read(master, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(got));
-  return text;
+  for (;;) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 100) == 0) {
+      if (Clock::now() >= deadline) return text;
+      continue;
+    }
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got <= 0) return text;
+    text.append(buffer, size_t(got));
+  }
+}
+
+// Waits for `pid` until `deadline`, then kills it; whether it ended by itself.
+bool WaitOrKill(pid_t pid, int& status, Clock::time_point deadline) {
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 }  // namespace
@@ -55,10 +81,12 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& i
   pid_t pid = 0;
   int status = 0;
   ProgramRun run{-1, {}, {}};
+  bool killed = false;
   if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
-    if (master >= 0) run.error = DrainTerminal(master);  // ends when the child closes its side
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kRunLimitSeconds);
+    if (master >= 0) run.error = DrainTerminal(master, deadline);  // ends when the child closes its side
+    killed = !WaitOrKill(pid, status, deadline);
+    if (!killed && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
   }
   posix_spawn_file_actions_destroy(&actions);
   if (master >= 0) {
@@ -67,6 +95,7 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& i
     run.error = platform::ReadWholeFile(err).value_or("");
   }
   run.output = platform::ReadWholeFile(out).value_or("");
+  if (killed) run.error += KilledLine();
   std::filesystem::remove_all(dir);
   return run;
 }

@@ -65,16 +65,21 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& i
   for (const std::string& argument : argv) command_line += (command_line.empty() ? L"" : L" ") + Quoted(Wide(argument));
   PROCESS_INFORMATION process{};
   ProgramRun run{-1, {}, {}};
+  bool killed = false;
   if (CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-    WaitForSingleObject(process.hProcess, INFINITE);
+    const bool ended = WaitForSingleObject(process.hProcess, DWORD(kRunLimitSeconds) * 1000) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);  // a terminated process ends at once
     DWORD code = 0;
-    if (GetExitCodeProcess(process.hProcess, &code)) run.exit_code = static_cast<int>(code);
+    if (ended && GetExitCodeProcess(process.hProcess, &code)) run.exit_code = static_cast<int>(code);
+    if (!ended) killed = true;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
   }
   for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) CloseHandle(handle);
   run.output = platform::ReadWholeFile(Utf8(out)).value_or("");
   run.error = platform::ReadWholeFile(Utf8(err)).value_or("");
+  if (killed) run.error += KilledLine();
   std::filesystem::remove_all(dir);
   return run;
 }

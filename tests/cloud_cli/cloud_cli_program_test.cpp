@@ -287,6 +287,12 @@ TEST(CloudProgram, AWrongCommandLineSendsNothing) {
   const ProgramRun help = batch_test::RunProgram({QXTXT_CLOUD_PROGRAM, "--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.output.find("Usage:"), std::string::npos);
+  EXPECT_NE(help.output.find("--version"), std::string::npos);
+  const ProgramRun version = batch_test::RunProgram({QXTXT_CLOUD_PROGRAM, "--server", kServiceUrl, "--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.output, std::string("qxtxt-cloud (穹溪文本处理工具) ") + QXTXT_VERSION + "\n");
+  EXPECT_EQ(version.error, "");
+  EXPECT_TRUE(ReceivedRequests().empty());
 }
 
 }  // namespace

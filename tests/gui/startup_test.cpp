@@ -60,6 +60,7 @@ TEST_F(StartUpWithoutService, NothingListening) {
   ASSERT_TRUE(run.started);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(run.promotion_empty) << "without a configuration the links and the help page stay empty";
+  EXPECT_TRUE(run.tool_icon);
   std::cout << "start-up with the connection refused: " << run.seconds_to_start << " s\n";
 }
 

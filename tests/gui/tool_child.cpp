@@ -29,8 +29,12 @@ using Clock = std::chrono::steady_clock;
     const bool promotion_empty = tk.ReadControlText(main_window::透明标签10).empty() &&
                                  tk.ReadControlText(main_window::透明标签11).empty() &&
                                  tk.BrowserAddress(main_window::超文本浏览框1).empty();
+    const QList<QSize> icon_sizes = tk.Window()->windowIcon().availableSizes();
+    const bool tool_icon = icon_sizes.contains(QSize(16, 16)) && icon_sizes.contains(QSize(32, 32)) &&
+                           icon_sizes.contains(QSize(256, 256));
     (void)!write(report, &seconds, sizeof seconds);
     (void)!write(report, &promotion_empty, sizeof promotion_empty);
+    (void)!write(report, &tool_icon, sizeof tool_icon);
     QTimer::singleShot(0, [&tk] { tk.Window()->close(); });
   });
 }
@@ -60,7 +64,8 @@ ChildRun RunToolInChild(const std::function<void()>& prepare, int limit_seconds)
   run.started = read(pipe_ends[0], &run.seconds_to_start, sizeof run.seconds_to_start) ==
                     static_cast<ssize_t>(sizeof run.seconds_to_start) &&
                 read(pipe_ends[0], &run.promotion_empty, sizeof run.promotion_empty) ==
-                    static_cast<ssize_t>(sizeof run.promotion_empty);
+                    static_cast<ssize_t>(sizeof run.promotion_empty) &&
+                read(pipe_ends[0], &run.tool_icon, sizeof run.tool_icon) == static_cast<ssize_t>(sizeof run.tool_icon);
   close(pipe_ends[0]);
   if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
   return run;

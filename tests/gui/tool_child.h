@@ -11,6 +11,7 @@ struct ChildRun {
   bool started = false;          // the window was created and its created event done
   double seconds_to_start = 0;   // from process start to that moment
   bool promotion_empty = false;  // both links without text, the help page without address
+  bool tool_icon = false;        // the window's icon is the tool's, in 16, 32 and 256 pixels among others
   std::optional<int> exit_code;  // empty when the child was killed or crashed
 };
 

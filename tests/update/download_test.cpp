@@ -1,14 +1,20 @@
 #include "update/download.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <objbase.h>
+#endif
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/toolkit/in_memory_toolkit.h"
 #include "app/windows/tool_windows.h"
 #include "app/windows/update_window_controls.h"
+#include "platform/url_download.h"
 #include "tests/http/test_server.h"
 
 namespace {
@@ -27,13 +33,18 @@ std::string ReadFile(const fs::path& path) {
 class DownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("qxtxt-download-" + std::to_string(getpid()));
+    // A folder of each test's own: a download given up may still end later.
+    folder_ = fs::temp_directory_path() / ("qxtxt-download-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(folder_);
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  bool Download(const std::string& url, std::int64_t max_bytes = update::kMaxProgramBytes) {
-    return update::DownloadToFile(tk_, url, target(), update_window::进度条1, true, max_bytes);
+  // A download that hangs fails the test within 20 s instead of holding it
+  // until CTest's time-out.
+  bool Download(const std::string& url, std::int64_t max_bytes = update::kMaxProgramBytes,
+                std::chrono::milliseconds silence_limit = std::chrono::seconds(20)) {
+    return update::DownloadToFile(tk_, url, target(), update_window::进度条1, true, max_bytes, silence_limit);
   }
   std::string target() const { return (folder_ / "new.tmp").string(); }
 
@@ -111,6 +122,73 @@ TEST_F(DownloadTest, BoundedByItsLimit) {
   TestServer exact([&](const auto&) { return http_test::Reply{Response(200, "OK", {}, std::string(kLimit, 'z'))}; });
   EXPECT_TRUE(Download(exact.Url("/new"), kLimit));
   EXPECT_EQ(fs::file_size(target()), static_cast<std::uintmax_t>(kLimit));
+}
+
+// A program published again at the same address is fetched again, never
+// taken from a cache of the earlier download, even one the server allowed
+// to be kept for a day (as servers of static files do).
+TEST_F(DownloadTest, ARepublishedProgramIsFetchedAgain) {
+  std::string program = "version 1";
+  TestServer server([&](const auto&) {
+    return http_test::Reply{Response(200, "OK",
+                                     {{"Content-Type", "application/octet-stream"},
+                                      {"Cache-Control", "public, max-age=86400"},
+                                      {"Last-Modified", "Sat, 12 Dec 2026 08:00:00 GMT"}},
+                                     program)};
+  });
+  ASSERT_TRUE(Download(server.Url("/qxtxt.exe")));
+  EXPECT_EQ(ReadFile(target()), "version 1");
+  fs::remove(target());
+  program = "version 2, published later";
+  ASSERT_TRUE(Download(server.Url("/qxtxt.exe")));
+  EXPECT_EQ(ReadFile(target()), "version 2, published later");
+  EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+#ifdef _WIN32
+// The system's URL download needs COM on its thread: a fresh thread has it
+// for the download's length, and has none again afterwards.
+TEST_F(DownloadTest, AFreshThreadHasComForTheDownloadOnly) {
+  TestServer server([](const auto&) { return http_test::Reply{Response(200, "OK", {}, "program")}; });
+  HRESULT during = E_FAIL, after = E_FAIL;
+  std::thread([&] {
+    platform::DownloadUrlToFile(server.Url("/new"), target(), 1000, [&](std::int64_t, std::int64_t) {
+      if (during != E_FAIL) return;
+      during = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // S_FALSE: there already
+      if (SUCCEEDED(during)) CoUninitialize();
+    });
+    after = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // S_OK: made anew
+    if (SUCCEEDED(after)) CoUninitialize();
+  }).join();
+  EXPECT_EQ(ReadFile(target()), "program");
+  EXPECT_EQ(during, S_FALSE) << "no COM on the thread during the download";
+  EXPECT_EQ(after, S_OK) << "COM left on the thread after the download";
+}
+#endif
+
+// A server that takes the request and says nothing ends the wait once the
+// silence has lasted the limit (a user's update window would wait for ever).
+TEST_F(DownloadTest, SilenceEndsTheWait) {
+  using namespace std::chrono_literals;
+  {
+    TestServer silent([](const auto&) { return http_test::Reply{Response(200, "OK", {}, "late"), 60000}; });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Download(silent.Url("/new"), update::kMaxProgramBytes, 1500ms));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, 1500ms);
+    EXPECT_LT(waited, 10s);
+    EXPECT_FALSE(fs::exists(target()));
+  }  // the server goes, answering at last: what the download brings then is removed
+  for (int i = 0; i < 100 && fs::exists(target()); ++i) std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(fs::exists(target()));
+}
+
+TEST_F(DownloadTest, ABodyThatKeepsComingIsWaitedForPastTheSilenceLimit) {
+  const std::string body(5000, 't');
+  TestServer trickle([&](const auto&) { return http_test::Reply{Response(200, "OK", {}, body), 0, 5, 700}; });
+  ASSERT_TRUE(Download(trickle.Url("/new"), update::kMaxProgramBytes, std::chrono::milliseconds(1500)))
+      << "five pieces 0.7 s apart";
+  EXPECT_EQ(ReadFile(target()), body);
 }
 
 // A server that sends more than it announced never gets the excess into the

@@ -20,6 +20,7 @@
 
 #include "tests/cloud/cloud_service.h"
 #include "tests/http/test_server.h"
+#include "tests/update/refused_releases.h"
 #include "tests/update/x_session.h"
 
 namespace {
@@ -145,9 +146,7 @@ class SelfUpdate : public ::testing::Test {
             version.c_str(), program.c_str(), der.c_str(), "1. 合并更快", nullptr);
       _exit(127);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "qxtxt-cloud publish failed";
+    ASSERT_EQ(WaitForExit(child, 60), 0) << "qxtxt-cloud publish failed, or did not end within 60 s";
   }
 
   // The tool refuses the release: it asks the browser for the download
@@ -184,19 +183,7 @@ TEST_F(SelfUpdate, PublishedReleaseTakesTheProgramsPlaceAndStarts) {
 // Whatever else the service offers is refused, each through the same window.
 TEST_F(SelfUpdate, ReleasesThatAreNotSignedForThisVersionAreRefused) {
   const fs::path tampered = folder_ / ".." / ("qxtxt-tampered-" + std::to_string(getpid()));
-  std::string bytes = probe_bytes_;
-  bytes[bytes.size() / 2] ^= 1;
-  std::ofstream(tampered, std::ios::binary) << bytes;
-  const struct {
-    const char* what;
-    fs::path program;
-    const char* signature;
-  } cases[] = {
-      {"a tampered program", tampered, "probe-v2.sig"},
-      {"a key the program does not know", QXTXT_PROBE_PATH, "probe-stranger.sig"},
-      {"an old release offered again as new", QXTXT_PROBE_PATH, "probe-v1.5.sig"},
-  };
-  for (const auto& c : cases) {
+  for (const RefusedRelease& c : RefusedReleases(QXTXT_PROBE_PATH, tampered)) {
     SCOPED_TRACE(c.what);
     fs::remove(folder_ / "opened");
     Publish(c.program, "2", c.signature);

@@ -30,10 +30,17 @@ BrowserRecorder::BrowserRecorder(const std::filesystem::path& folder)
   SetHttpOpenCommand(L"\"" + program_.wstring() + L"\" \"%1\"");
 }
 
-BrowserRecorder::~BrowserRecorder() { SetHttpOpenCommand(system_command_); }
+// The copy goes too, once the last program started from it has ended (a
+// test that saw an address may get here while it still runs).
+BrowserRecorder::~BrowserRecorder() {
+  SetHttpOpenCommand(system_command_);
+  for (int i = 0; i < 200 && !DeleteFileW(program_.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND; ++i) Sleep(50);
+}
 
 std::string BrowserRecorder::Opened() const {
-  std::ifstream in(program_.string() + ".opened", std::ios::binary);
+  std::filesystem::path opened = program_;
+  opened += ".opened";  // a path of the system's own spelling: the folder's name may be Chinese
+  std::ifstream in(opened, std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();

@@ -1,8 +1,9 @@
 // The browser of the Windows tests: while a BrowserRecorder lives, the
 // program registered to open http addresses is a copy of url_recorder.exe
 // in `folder`, which writes each address it is asked to open to Opened().
-// The system's own command is put back on destruction. For tests under Wine
-// in a prefix of their own; one at a time.
+// The system's own command is put back on destruction, and the copy removed
+// once it has stopped running (within 10 s). For tests under Wine in a
+// prefix of their own; one at a time.
 #pragma once
 
 #include <filesystem>

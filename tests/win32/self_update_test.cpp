@@ -1,5 +1,6 @@
 // The self-update of qxtxt.exe as a user meets it under Wine: a copy of the
-// built program (with the tests' release key) in a folder of its own,
+// built program (with the tests' release key) in a folder of its own, whose
+// name has spaces and Chinese characters,
 // started against the real service, which announces a newer version, as its
 // operators publish it (qxtxt-cloud.exe publish) or directly. The test
 // answers the message box as a
@@ -22,6 +23,7 @@
 #include "tests/batch/run_program.h"
 #include "tests/cloud/cloud_service.h"
 #include "tests/http/test_server.h"
+#include "tests/update/refused_releases.h"
 #include "tests/win32/browser_recorder.h"
 #include "win32/wide_text.h"
 
@@ -36,6 +38,15 @@ std::string ReadFile(const fs::path& path) {
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// Removes `folder`, waiting up to ten seconds for programs started from it
+// (the recording browser ends just after it has written what it was asked
+// to open) to let go of their files.
+void RemoveFolder(const fs::path& folder) {
+  std::error_code error;
+  for (int i = 0; i < 200 && (fs::remove_all(folder, error), error); ++i) Sleep(50);
+  ASSERT_FALSE(error) << error.message() << ": " << folder;
 }
 
 bool WaitFor(const fs::path& path, int seconds) {
@@ -76,8 +87,9 @@ class SelfUpdate : public ::testing::Test {
  protected:
   void SetUp() override {
     cloud_test::RequireService();
-    folder_ = fs::temp_directory_path() / ("qxtxt-self-update-" + std::to_string(GetCurrentProcessId()));
-    fs::remove_all(folder_);
+    // A folder as users have them: spaces and Chinese characters in its name.
+    folder_ = fs::temp_directory_path() / (L"穹溪 文本工具 自动更新 " + std::to_wstring(GetCurrentProcessId()));
+    RemoveFolder(folder_);
     fs::create_directories(folder_);
     fs::copy_file(QXTXT_TOOL_PATH, program());
     tool_bytes_ = ReadFile(program());
@@ -92,7 +104,7 @@ class SelfUpdate : public ::testing::Test {
     }
     browser_.reset();
     cloud_test::ResetServiceConfig();
-    if (!HasFailure()) fs::remove_all(folder_);
+    if (!HasFailure()) RemoveFolder(folder_);
   }
 
   fs::path program() const { return folder_ / "qxtxt.exe"; }
@@ -198,19 +210,7 @@ TEST_F(SelfUpdate, PublishedReleaseTakesTheRunningProgramsPlaceAndStarts) {
 
 TEST_F(SelfUpdate, ReleasesThatAreNotSignedForThisVersionAreRefused) {
   const fs::path tampered = folder_.parent_path() / ("qxtxt-tampered-" + std::to_string(GetCurrentProcessId()) + ".exe");
-  std::string bytes = probe_bytes_;
-  bytes[bytes.size() / 2] ^= 1;
-  std::ofstream(tampered, std::ios::binary) << bytes;
-  const struct {
-    const char* what;
-    fs::path program;
-    const char* signature;
-  } cases[] = {
-      {"a tampered program", tampered, "probe-v2.sig"},
-      {"a key the program does not know", QXTXT_PROBE_PATH, "probe-stranger.sig"},
-      {"an old release offered again as new", QXTXT_PROBE_PATH, "probe-v1.5.sig"},
-  };
-  for (const auto& c : cases) {
+  for (const update_test::RefusedRelease& c : update_test::RefusedReleases(QXTXT_PROBE_PATH, tampered)) {
     SCOPED_TRACE(c.what);
     fs::remove(folder_ / "browser.exe.opened");
     Publish(c.program, c.signature);

@@ -19,7 +19,9 @@
 #include "app/windows/update_window_controls.h"
 #include "platform/code_page.h"
 #include "platform/wide_text_win.h"
+#include "tests/http/test_server.h"
 #include "tests/win32/browser_recorder.h"
+#include "tests/win32/tool_icon_check.h"
 #include "win32/wide_text.h"
 #include "win32/win32_toolkit.h"
 
@@ -283,6 +285,16 @@ TEST_F(Win32Window, EveryControlSitsAtItsTablePlaceWithItsCaptionAndKind) {
   }
 }
 
+TEST_F(Win32Window, BothWindowsShowTheToolsIconInBothSizes) {
+  for (WindowId window : {main_window::kWindow, update_window::kWindow}) {
+    const HWND top = toolkit_->Window(window);
+    EXPECT_TRUE(win32_test::IsToolIcon(reinterpret_cast<HICON>(GetClassLongPtrW(top, GCLP_HICON)),
+                                       GetSystemMetrics(SM_CXICON)));
+    EXPECT_TRUE(win32_test::IsToolIcon(reinterpret_cast<HICON>(GetClassLongPtrW(top, GCLP_HICONSM)),
+                                       GetSystemMetrics(SM_CXSMICON)));
+  }
+}
+
 TEST_F(Win32Window, OnlyTheSelectedPageShows) {
   const ControlId on_pages[] = {编辑框_提取_输入, 编辑框_合并_输入1, 超文本浏览框1};
   for (int selected = 0; selected < 3; ++selected) {
@@ -516,7 +528,9 @@ TEST_F(Win32Window, EveryCaptionFitsItsControl) {
   ShowWindow(update, SW_HIDE);
 }
 
-TEST_F(Win32Window, TheFeedbackPageLinksToItsAddressAndAClickOpensItInTheBrowser) {
+// Run with Wine's HTML engine switched off (mshtml), as the Windows tests
+// run: the web view cannot be made, and its place links to the page.
+TEST_F(Win32Window, WithoutTheHtmlEngineTheFeedbackPageLinksToItsAddressAndAClickOpensIt) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qxtxt-feedback";
   std::filesystem::create_directories(folder);
   {
@@ -524,6 +538,7 @@ TEST_F(Win32Window, TheFeedbackPageLinksToItsAddressAndAClickOpensItInTheBrowser
     toolkit_->SetBrowserAddress(超文本浏览框1, "http://127.0.0.1:1/feedback");
     toolkit_->SelectPage(选择夹1, 2);
     HWND page = H(超文本浏览框1);
+    EXPECT_EQ(ClassOf(page), L"Static");
     EXPECT_NE(WindowText(page).find(L"http://127.0.0.1:1/feedback"), std::wstring::npos);
     EXPECT_EQ(SendMessageW(toolkit_->Window(), WM_SETCURSOR, WPARAM(page), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), TRUE);
     SendMessageW(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
@@ -532,6 +547,40 @@ TEST_F(Win32Window, TheFeedbackPageLinksToItsAddressAndAClickOpensItInTheBrowser
     EXPECT_EQ(browser.Opened(), "http://127.0.0.1:1/feedback\n");
   }
   std::filesystem::remove_all(folder);
+}
+
+// Run with Wine's HTML engine switched on (CTest: Win32WindowWithHtmlEngine).
+// Wine has no Gecko here, so the control draws nothing; it is made, placed
+// and loads the page, which the server sees asked for.
+using Win32WindowWithHtmlEngine = Win32Window;
+
+TEST_F(Win32WindowWithHtmlEngine, TheFeedbackPageHostsTheWebBrowserControlWhichLoadsTheAddress) {
+  http_test::TestServer server([](const http_test::RecordedRequest&) {
+    return http_test::Reply{http_test::Response(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}},
+                                                "<html><body>feedback</body></html>")};
+  });
+  HWND page = H(超文本浏览框1);
+  EXPECT_EQ(ClassOf(page), L"QxtxtWebBrowser");
+  const RECT place = PlaceOf(page);
+  const ControlSpec& row = Spec().controls[超文本浏览框1.index];
+  EXPECT_EQ(place.right - place.left, row.place.width);
+  EXPECT_EQ(place.bottom - place.top, row.place.height);
+  EXPECT_FALSE(IsWindowVisible(page)) << "on the third page, not the first";
+  toolkit_->SelectPage(选择夹1, 2);
+  EXPECT_TRUE(IsWindowVisible(page));
+  // The control's own windows lie in place, within the page's.
+  HWND control = GetWindow(page, GW_CHILD);
+  ASSERT_NE(control, nullptr) << "the control has no window of its own";
+  for (HWND inner = control; inner; inner = GetWindow(inner, GW_CHILD)) {
+    const RECT at = PlaceOf(inner);
+    EXPECT_TRUE(at.left >= place.left && at.top >= place.top && at.right <= place.right && at.bottom <= place.bottom)
+        << ClassOf(inner).size() << " at " << at.left << "," << at.top << "-" << at.right << "," << at.bottom;
+  }
+
+  toolkit_->SetBrowserAddress(超文本浏览框1, server.Url("/feedback?from=qxtxt"));
+  ASSERT_TRUE(Pump([&] { return !server.Requests().empty(); })) << "the server saw no request within 20 s";
+  EXPECT_EQ(server.Requests().front().Method(), "GET");
+  EXPECT_EQ(server.Requests().front().Target(), "/feedback?from=qxtxt");
 }
 
 TEST_F(Win32Window, AWorkersChangesAreReadAtOnceAndShownSoon) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 #include <fstream>
+#include <new>
 
 #include "app/main_window.h"
 #include "app/process_state.h"
@@ -204,6 +205,36 @@ TEST_F(DroppedFileTest, EachDropObjectLoadsItsOwnBoxAndSeveralFilesEmptyIt) {
   EXPECT_EQ(Drop(拖放对象3, 编辑框_合并_输入2, path), "k----v");
   EXPECT_EQ(Drop(拖放对象1, 编辑框_提取_输入, path + "\r\n" + path + "\r\n"), "");
   EXPECT_EQ(Drop(拖放对象1, 编辑框_提取_输入, (dir_ / "missing").string()), "");
+}
+
+// Boxes that cannot take a text longer than 100 bytes, as when memory
+// runs out while a large file goes in.
+class ShortOfMemoryToolkit : public toolkit::InMemoryToolkit {
+ public:
+  ShortOfMemoryToolkit() : InMemoryToolkit(windows::ToolWindows()) {}
+  void WriteControlText(ControlId control, std::string_view text) override {
+    if (text.size() > 100) throw std::bad_alloc();
+    InMemoryToolkit::WriteControlText(control, text);
+  }
+};
+
+TEST_F(DroppedFileTest, AFileTooLargeForTheMemoryLeftEmptiesItsBoxAndSaysSoOnThePage) {
+  const std::string path = WriteFile("large.txt", std::string(1000, 'x'));
+  const struct {
+    ControlId drop_object, box, status;
+  } drops[] = {{拖放对象1, 编辑框_提取_输入, 透明标签2}, {拖放对象2, 编辑框_合并_输入1, 透明标签9},
+               {拖放对象3, 编辑框_合并_输入2, 透明标签9}};
+  for (const auto& drop : drops) {
+    ShortOfMemoryToolkit tk;
+    tk.SetEventHandler([&tk](ControlId control, toolkit::ControlEvent, std::string_view argument) {
+      HandleMainWindowEvent(tk, control, argument);
+    });
+    RegisterFileDrops(tk);
+    tk.WriteControlText(drop.box, "previous");
+    tk.RaiseEvent(drop.drop_object, path);
+    EXPECT_EQ(tk.ReadControlText(drop.box), "");
+    EXPECT_EQ(tk.ReadControlText(drop.status), Gbk("内存不足，文件未载入"));
+  }
 }
 
 TEST(DropRegistration, DropsBeforeTheCreatedEventAreRefused) {

@@ -1,5 +1,5 @@
-// An in-memory toolkit that lets a test act while a job reads the window and
-// records what the job enables and disables.
+// An in-memory toolkit that lets a test act while a job reads the window or
+// appends to it, and records what the job enables and disables.
 #pragma once
 
 #include <functional>
@@ -14,8 +14,10 @@ namespace jobs {
 class RecordingToolkit : public toolkit::InMemoryToolkit {
  public:
   RecordingToolkit() : InMemoryToolkit(windows::ToolWindows()) {}
-  // Called before every read of a control's text by the job.
+  // Called before every read of a control's text by the job, and before
+  // every append (which it may make fail by throwing).
   std::function<void(RecordingToolkit&, toolkit::ControlId)> on_read;
+  std::function<void(toolkit::ControlId)> on_append;
   std::vector<std::pair<toolkit::ControlId, bool>> enabled_changes;
 
   text::Text ReadControlText(toolkit::ControlId control) override {
@@ -29,6 +31,10 @@ class RecordingToolkit : public toolkit::InMemoryToolkit {
   const text::Text& ReadControlTextAgain(toolkit::ControlId control, toolkit::ControlTextCopy& copy) override {
     if (on_read) on_read(*this, control);
     return InMemoryToolkit::ReadControlTextAgain(control, copy);
+  }
+  void AppendEditText(toolkit::ControlId control, std::string_view text) override {
+    if (on_append) on_append(control);
+    InMemoryToolkit::AppendEditText(control, text);
   }
   void SetControlEnabled(toolkit::ControlId control, bool enabled) override {
     enabled_changes.emplace_back(control, enabled);
