@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
+#include <new>
+#include <string>
+#include <unordered_map>
 
 #include "batch/keyed_lines.h"
 
@@ -10,8 +14,8 @@ namespace {
 
 // Parts made at once: each has two files open while the texts are spread,
 // and one while the answers are gathered; a part still too large is spread
-// again, to this depth at most (beyond it only one key repeated beyond the
-// memory can lie, which no spreading divides).
+// again, to this depth at most (beyond it lie keys repeated over many lines,
+// which no spreading divides: IndexOfLastLines).
 constexpr size_t kMostParts = 64;
 constexpr uint32_t kDeepestLevel = 4;
 constexpr size_t kLeastBuffer = size_t(64) << 10, kLargestBuffer = size_t(1) << 20;
@@ -131,7 +135,9 @@ class Work {
     const size_t buffer_bytes = BufferFor(settings_.part_bytes, parts.size());
     for (size_t i = 0; i < parts.size(); ++i) {
       answers.push_back(NewFile(buffer_bytes));
-      Answer(std::move(parts[i]), answers.back(), level);
+      Answer(parts[i], answers.back(), level);
+      parts[i].lines.reset();
+      parts[i].keys.reset();
       answers.back().Finish();
       Check(answers.back());
       if (done) done(i + 1);
@@ -142,14 +148,16 @@ class Work {
  private:
   // For each key of the part in order, its partner line into `answers`, or
   // an empty record.
-  void Answer(Part part, RecordFile& answers, uint32_t level) const {
+  void Answer(Part& part, RecordFile& answers, uint32_t level) const {
     RecordFile& lines = *part.lines;
+    RecordFile& keys = *part.keys;
+    if (keys.records() == 0) return;  // no key asks this part
     const bool fits = KeyedLines::BytesFor(lines.bytes(), lines.records()) <= settings_.part_bytes;
-    if (fits || lines.records() < 2 || part.keys->records() == 0 || level + 1 >= kDeepestLevel) {
-      const KeyedLines index = IndexOf(lines);
+    if (fits || lines.records() < 2 || level + 1 >= kDeepestLevel) {
+      const KeyedLines index = fits || lines.records() < 2 ? IndexOf(lines) : IndexOfLastLines(lines);
       part.lines.reset();
-      while (std::optional<std::string_view> key = part.keys->Next()) answers.Put(index.Find(*key));
-      Check(*part.keys);
+      while (std::optional<std::string_view> key = keys.Next()) answers.Put(index.Find(*key));
+      Check(keys);
       return;
     }
     const size_t count = PartsFor(lines.bytes(), lines.records(), settings_.part_bytes);
@@ -157,27 +165,56 @@ class Work {
     while (std::optional<std::string_view> line = lines.Next()) {
       spreader.AddLine(*line, jobs::KeyOfText2Line(*line, settings_.separator));
     }
-    while (std::optional<std::string_view> key = part.keys->Next()) spreader.AddKey(*key);
+    while (std::optional<std::string_view> key = keys.Next()) spreader.AddKey(*key);
     Check(lines);
-    Check(*part.keys);
+    Check(keys);
     part.lines.reset();
     std::vector<RecordFile> sub_answers = AnswerAll(spreader.Finish(), level + 1, nullptr);
-    part.keys->Rewind();
-    while (std::optional<std::string_view> key = part.keys->Next()) {
+    if (!keys.Rewind()) throw TemporaryFilesFailed{keys.error() != 0 ? keys.error() : EIO};
+    while (std::optional<std::string_view> key = keys.Next()) {
       RecordFile& from = sub_answers[PartOf(*key, level + 1, count)];
       std::optional<std::string_view> answer = from.Next();
       if (!answer) throw TemporaryFilesFailed{from.error() != 0 ? from.error() : EIO};
       answers.Put(*answer);
     }
-    Check(*part.keys);
+    Check(keys);
   }
 
+  // Lines beyond what a 32-bit program can hold in one piece are more than
+  // its memory, not a reason to end.
   KeyedLines IndexOf(RecordFile& lines) const {
     text::Text text;
+    if (lines.bytes() > text.max_size()) throw std::bad_alloc();
     text.reserve(size_t(lines.bytes()));
     std::vector<uint64_t> sizes;
     sizes.reserve(size_t(lines.records()));
     while (std::optional<std::string_view> line = lines.Next()) {
+      text.append(*line);
+      sizes.push_back(line->size());
+    }
+    Check(lines);
+    return KeyedLines(std::move(text), sizes, settings_.separator);
+  }
+
+  // A part that spreading no longer divides holds a few keys with many lines
+  // each (one key in a whole text 2 of lines, say). Only the last line of a
+  // key can be its partner, so only those are indexed: the first pass finds
+  // each key's last line, the second takes them.
+  KeyedLines IndexOfLastLines(RecordFile& lines) const {
+    std::unordered_map<std::string_view, uint64_t> last;  // key → number of its last line
+    std::deque<std::string> keys;                          // where the map's keys live
+    for (uint64_t number = 0; std::optional<std::string_view> line = lines.Next(); ++number) {
+      const std::string_view key = jobs::KeyOfText2Line(*line, settings_.separator);
+      auto found = last.find(key);
+      if (found == last.end()) found = last.emplace(keys.emplace_back(key), number).first;
+      found->second = number;
+    }
+    Check(lines);
+    if (!lines.Rewind()) throw TemporaryFilesFailed{lines.error() != 0 ? lines.error() : EIO};
+    text::Text text;
+    std::vector<uint64_t> sizes;
+    for (uint64_t number = 0; std::optional<std::string_view> line = lines.Next(); ++number) {
+      if (last.at(jobs::KeyOfText2Line(*line, settings_.separator)) != number) continue;
       text.append(*line);
       sizes.push_back(line->size());
     }

@@ -15,8 +15,9 @@
 // lines, the later of two lines with a key is still its partner, and the
 // output is the window's.
 //
-// Memory: one part's index at a time (within `part_bytes`, unless one key
-// alone fills more) and the files' buffers. Disk: text 2's lines with keys,
+// Memory: one part's index at a time (within `part_bytes`; a part that
+// spreading no longer divides, a few keys with many lines, is indexed by the
+// last line of each key alone) and the files' buffers. Disk: text 2's lines with keys,
 // text 1's keys and one answer a key, at most, all at once. The files are
 // platform::TemporaryFile: gone however the process ends.
 //

@@ -193,6 +193,13 @@ TEST_F(BatchProgram, MergeGivesWhatTheWindowShows) {
   }
 }
 
+// Lines "k----<n>----<n>" for n from 0: a key that no spreading divides.
+std::string OneKeyRepeated(int lines) {
+  std::string text;
+  for (int n = 0; n < lines; ++n) text += "k----" + std::to_string(n) + "----" + std::to_string(n) + "\r\n";
+  return text;
+}
+
 // A text 2 beyond --memory goes through temporary files part by part (and a
 // part still too large is spread again, here down to the deepest level):
 // the output is still the window's, and no file stays behind.
@@ -205,6 +212,7 @@ TEST_F(BatchProgram, AMergeBeyondItsMemoryGivesWhatTheWindowShows) {
     std::string memory;
   } cases[] = {
       {Generated(3000, 6, 21), Generated(3000, 6, 22), {{11, 13, 22, 23, 24}}, "64K"},
+      {"k\r\nz\r\nk----2", OneKeyRepeated(20000) + "z----1", {{11, 12, 22}}, "16K"},  // one key fills text 2
       {Generated(3000, 6, 23), Generated(3000, 6, 24), {{11, 12, 25, 30}, true, "----", "\t"}, "2K"},
       {Generated(3000, 6, 25) + "1----\x80", Generated(3000, 6, 26) + "1----x\x81", {{11, 12, 22}}, "16K"},  // lead bytes last
       {Generated(70000, 4, 27), Generated(70000, 4, 28), {{11, 12, 22, 24}, true}, "1M"},  // text 1 in several blocks
@@ -508,6 +516,21 @@ TEST_F(BatchProgram, RunningOutOfMemoryIsAClearErrorThatLeavesNoOutput) {
   ProgramRun streamed = RunProgram(*WithMemoryBound(256, {"extract", "-c", "1,3", "-o", Path("out.txt"), gbk}));
   EXPECT_EQ(streamed.exit_code, 0) << streamed.error;
   EXPECT_GT(std::filesystem::file_size(Path("out.txt")), size_t(50) << 20);
+  // A key that fills text 2 beyond the budget: only its last line is held.
+  {
+    std::string repeated;
+    for (int n = 0; repeated.size() < (size_t(300) << 20); ++n) {
+      repeated += "13000000000----" + std::to_string(n) + Gbk("----北京市朝阳区----2020/01/24----VIP\r\n");
+    }
+    repeated += "13000000000----" + Gbk("最后----上海----2021\r\n");
+    const std::string one_key = File("one-key.txt", repeated);
+    repeated.clear();
+    repeated.shrink_to_fit();
+    ProgramRun run = RunProgram(*WithMemoryBound(256, {"merge", "-o", Path("out.txt"), keys, one_key}));
+    EXPECT_EQ(run.exit_code, 0) << run.error;
+    EXPECT_TRUE(platform::ReadWholeFile(Path("out.txt")) ==
+                "13000000000----" + Gbk("最后----上海----2021") + "\r\n13000000001\r\n");
+  }
   // The default budget follows the process's limit: the merge goes part by
   // part instead of running out.
   ProgramRun merged = RunProgram(*WithMemoryBound(256, {"merge", "-o", Path("out.txt"), keys, gbk}));
