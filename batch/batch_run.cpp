@@ -57,6 +57,12 @@ std::string Describe(const std::string& path) { return path == "-" ? "standard i
 
 // Running out of memory ends a run with this and exit status 1; a file of -o
 // is then given up, which leaves the one there as it was.
+// "cannot read WHAT: REASON", exit status 1.
+int FailToRead(const std::string& what, int error) {
+  Complain("cannot read " + what + ": " + std::strerror(error));
+  return kFailed;
+}
+
 int FailForMemory(const std::string& what) {
   Complain("not enough memory for " + what);
   return kFailed;
@@ -161,7 +167,7 @@ std::optional<Inputs> LoadInputs(const BatchOptions& options) {
   std::vector<text::TextEncoding> encodings;
   for (size_t i = 0; i < paths.size(); ++i) {
     if (!read[i].bytes) {
-      Complain("cannot read " + Describe(paths[i]) + ": " + std::strerror(read[i].error));
+      FailToRead(Describe(paths[i]), read[i].error);
       return std::nullopt;
     }
     encodings.push_back(text::DetectTextEncoding(*read[i].bytes));
@@ -437,10 +443,7 @@ int WriteBlocks(BlockRunner& runner, std::thread& worker, InputBlocks& blocks, p
   if (!worker.joinable() || std::thread::hardware_concurrency() > 1) runner.Work();
   if (worker.joinable()) worker.join();
   if (runner.OutOfMemory()) return FailForMemory(WhatTheJobIs(options));
-  if (blocks.error() != 0) {
-    Complain("cannot read " + Describe(options.inputs[0]) + ": " + std::strerror(blocks.error()));
-    return kFailed;
-  }
+  if (blocks.error() != 0) return FailToRead(Describe(options.inputs[0]), blocks.error());
   if (failed && failed()) return kFailed;
   if (progress) progress->End();
   TellAboutOutput(runner.Replaced());
@@ -575,7 +578,7 @@ int MergeInParts(InputBlocks& text1, const PartitionedPartners::Sizes& sizes, st
   };
   const auto failed = [&] {
     if (partners->error() == 0) return false;
-    Complain("cannot read " + TemporaryFolder(options) + ": " + std::strerror(partners->error()));
+    FailToRead(TemporaryFolder(options), partners->error());
     return true;
   };
   return MergeBlocks(text1, options, /*kept=*/false, progress, std::move(jobs), failed);
@@ -628,10 +631,7 @@ std::optional<int> MergeStreamed(const BatchOptions& options) {
     if (i == 1) text2 = LookAtText2(paths[1], budget);
   });
   if (short_of_memory < 2) return FailForMemory(Describe(paths[short_of_memory]));
-  if (text2.error != 0) {
-    Complain("cannot read " + Describe(paths[1]) + ": " + std::strerror(text2.error));
-    return kFailed;
-  }
+  if (text2.error != 0) return FailToRead(Describe(paths[1]), text2.error);
   if (!text1_as_it_is || !text2.as_it_is) return std::nullopt;
   std::optional<InputBlocks> text1 = InputBlocks::OpenFile(paths[0], kBlockBytes);
   if (!text1) return std::nullopt;
@@ -644,10 +644,7 @@ std::optional<int> MergeStreamed(const BatchOptions& options) {
     std::optional<std::string> bytes = platform::ReadWholeFile(paths[1], &text2.error);
     if (bytes) text2.whole = BoxTextOfFile(std::move(*bytes));
   }
-  if (!text2.whole) {
-    Complain("cannot read " + Describe(paths[1]) + ": " + std::strerror(text2.error));
-    return kFailed;
-  }
+  if (!text2.whole) return FailToRead(Describe(paths[1]), text2.error);
   const KeyedLines partners(std::move(*text2.whole), options.old_separator);
   return MergeBlocks(*text1, options, /*kept=*/false, progress, WithPartners(partners), nullptr);
 }

@@ -183,17 +183,8 @@ class Work {
   // Lines beyond what a 32-bit program can hold in one piece are more than
   // its memory, not a reason to end.
   KeyedLines IndexOf(RecordFile& lines) const {
-    text::Text text;
-    if (lines.bytes() > text.max_size()) throw std::bad_alloc();
-    text.reserve(size_t(lines.bytes()));
-    std::vector<uint64_t> sizes;
-    sizes.reserve(size_t(lines.records()));
-    while (std::optional<std::string_view> line = lines.Next()) {
-      text.append(*line);
-      sizes.push_back(line->size());
-    }
-    Check(lines);
-    return KeyedLines(std::move(text), sizes, settings_.separator);
+    if (lines.bytes() > text::Text().max_size()) throw std::bad_alloc();
+    return IndexOfTaken(lines, lines.bytes(), lines.records(), [](uint64_t, std::string_view) { return true; });
   }
 
   // A part that spreading no longer divides holds a few keys with many lines
@@ -211,10 +202,21 @@ class Work {
     }
     Check(lines);
     if (!lines.Rewind()) throw TemporaryFilesFailed{lines.error() != 0 ? lines.error() : EIO};
+    return IndexOfTaken(lines, 0, 0, [&](uint64_t number, std::string_view line) {
+      return last.at(jobs::KeyOfText2Line(line, settings_.separator)) == number;
+    });
+  }
+
+  // The lines of a part that `take(number, line)` takes, read from the
+  // part's file (`bytes` and `count` of them expected) and indexed.
+  template <typename Take>
+  KeyedLines IndexOfTaken(RecordFile& lines, uint64_t bytes, uint64_t count, const Take& take) const {
     text::Text text;
+    text.reserve(size_t(bytes));
     std::vector<uint64_t> sizes;
+    sizes.reserve(size_t(count));
     for (uint64_t number = 0; std::optional<std::string_view> line = lines.Next(); ++number) {
-      if (last.at(jobs::KeyOfText2Line(*line, settings_.separator)) != number) continue;
+      if (!take(number, *line)) continue;
       text.append(*line);
       sizes.push_back(line->size());
     }
@@ -274,7 +276,7 @@ std::unique_ptr<PartitionedPartners> PartitionedPartners::Make(InputBlocks& text
     }
     std::vector<RecordFile> answers =
         work.AnswerAll(spreader.Finish(), 0, [&](size_t done) { Tell(settings, done, count, 50, 100); });
-    return std::unique_ptr<PartitionedPartners>(new PartitionedPartners(settings, std::move(answers)));
+    return std::unique_ptr<PartitionedPartners>(new PartitionedPartners(settings.separator, std::move(answers)));
   } catch (const TemporaryFilesFailed& failed) {
     *failure = {PartitionFailure::kTemporaryFiles, failed.error};
     return nullptr;
@@ -285,7 +287,7 @@ std::unique_ptr<jobs::PartnerLines> PartitionedPartners::PartnersOf(std::string_
   text::Text partners;
   std::vector<uint64_t> sizes;
   for (std::string_view line : text::LinesOf(block)) {
-    const std::string_view key = jobs::KeyOfText1Line(line, settings_.separator);
+    const std::string_view key = jobs::KeyOfText1Line(line, separator_);
     if (key.empty()) continue;
     RecordFile& from = answers_[PartOf(key, 0, answers_.size())];
     std::optional<std::string_view> answer = from.Next();
@@ -297,7 +299,7 @@ std::unique_ptr<jobs::PartnerLines> PartitionedPartners::PartnersOf(std::string_
     partners.append(*answer);
     sizes.push_back(answer->size());
   }
-  return std::make_unique<KeyedLines>(std::move(partners), sizes, settings_.separator);
+  return std::make_unique<KeyedLines>(std::move(partners), sizes, separator_);
 }
 
 }  // namespace batch

@@ -71,13 +71,11 @@ class PartitionedPartners {
   std::unique_ptr<jobs::PartnerLines> PartnersOf(std::string_view block);
   int error() const { return error_; }
 
-  size_t parts() const { return answers_.size(); }
-
  private:
-  PartitionedPartners(const PartitionSettings& settings, std::vector<RecordFile> answers)
-      : settings_(settings), answers_(std::move(answers)) {}
+  PartitionedPartners(text::Text separator, std::vector<RecordFile> answers)
+      : separator_(std::move(separator)), answers_(std::move(answers)) {}
 
-  const PartitionSettings settings_;
+  const text::Text separator_;
   std::vector<RecordFile> answers_;  // of each part, in the order of its keys
   int error_ = 0;
 };
