@@ -133,8 +133,8 @@ bool InMemoryToolkit::DropObjectOf(ControlId edit_box, ControlId* drop_object) {
 bool InMemoryToolkit::IsEnabled(ControlId control) { return ModelOf(control).IsEnabled(control); }
 
 void InMemoryToolkit::WaitForWorkers() {
-  std::unique_lock lock(mutex_);
-  workers_done_.wait(lock, [this] { return running_workers_ == 0; });
+  std::unique_lock lock(workers_->mutex);
+  workers_->none_left.wait(lock, [this] { return workers_->running == 0; });
 }
 
 std::string InMemoryToolkit::ClipboardText() {
@@ -201,20 +201,21 @@ void InMemoryToolkit::StartWorkerThread(std::function<void()> routine) { StartCo
 // and counted out again when it could not start.
 bool InMemoryToolkit::StartCountedWorker(std::function<void()> routine) {
   {
-    std::lock_guard lock(mutex_);
-    ++running_workers_;
+    std::lock_guard lock(workers_->mutex);
+    ++workers_->running;
   }
-  bool started = platform::StartDetachedThread([this, routine = std::move(routine)] {
+  bool started = platform::StartDetachedThread([count = workers_, routine = std::move(routine)]() mutable {
     routine();
-    WorkerEnded();
+    routine = nullptr;  // what it holds goes while the toolkit is still there
+    WorkerEnded(*count);
   });
-  if (!started) WorkerEnded();
+  if (!started) WorkerEnded(*workers_);
   return started;
 }
 
-void InMemoryToolkit::WorkerEnded() {
-  std::lock_guard lock(mutex_);
-  if (--running_workers_ == 0) workers_done_.notify_all();
+void InMemoryToolkit::WorkerEnded(WorkerCount& count) {
+  std::lock_guard lock(count.mutex);
+  if (--count.running == 0) count.none_left.notify_all();
 }
 
 bool InMemoryToolkit::RegisterFileDrop(ControlId drop_object, ControlId edit_box) {

@@ -125,9 +125,10 @@ class InMemoryToolkit : public Toolkit {
 
  private:
   struct DropLoad;
+  struct WorkerCount;
   // Counts the worker in before it starts; false when it could not start.
   bool StartCountedWorker(std::function<void()> routine);
-  void WorkerEnded();
+  static void WorkerEnded(WorkerCount& count);
   void RunUntilClosed(WindowId window);
   void WriteDroppedText(const DropLoad& load, std::string_view text);
   void DropSettled(ControlId box);
@@ -146,9 +147,18 @@ class InMemoryToolkit : public Toolkit {
   std::vector<std::unique_ptr<ControlModel>> models_;
   EventHandler handler_;
 
+  // The count of running workers, shared with each of them: a worker's last
+  // step is to count itself out, and what it touches then must outlive a
+  // toolkit destroyed the moment the count reaches zero (the Windows
+  // threads library still reads a mutex just after it has let it go).
+  struct WorkerCount {
+    std::mutex mutex;
+    std::condition_variable none_left;
+    int running = 0;
+  };
+  const std::shared_ptr<WorkerCount> workers_ = std::make_shared<WorkerCount>();
+
   std::mutex mutex_;  // guards the records below
-  std::condition_variable workers_done_;
-  int running_workers_ = 0;
   std::string clipboard_;
   std::vector<std::string> opened_urls_;
   std::vector<std::string> message_boxes_;
