@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/file_operations.h"
 #include "platform/file_system.h"
@@ -117,7 +118,8 @@ std::optional<OutputFile> OutputFile::CreateReplacing(const std::string& path, i
   constexpr int kNames = 1000;
   for (int n = 1;; ++n) {
     const std::string written = target + "." + std::to_string(n) + ".tmp";
-    std::FILE* file = CreateNewFile(written);
+    std::FILE* file = nullptr;
+    RemovedAtInterrupt removal(written, [&] { return (file = CreateNewFile(written)) != nullptr; });
     if (!file && errno == EEXIST && n < kNames) continue;
     if (!file) {
       SetError(error, errno);
@@ -127,7 +129,7 @@ std::optional<OutputFile> OutputFile::CreateReplacing(const std::string& path, i
     OutputFile output(file, true);
     output.written_path_ = written;
     output.replaced_path_ = target;
-    output.removal_.emplace(written);
+    output.removal_.emplace(std::move(removal));
     return output;
   }
 }

@@ -1,3 +1,4 @@
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -40,5 +41,16 @@ void InstallInterruptHandler() {
 }
 
 void RemoveFileAtInterrupt(const char* path) { unlink(path); }
+
+// A signal sent to the process goes to a thread that does not block it, or
+// waits until one does not; one raised on this thread waits for the step's end.
+void WithInterruptsHeld(const std::function<void()>& step) {
+  sigset_t held, before;
+  sigemptyset(&held);
+  for (int signal : kSignals) sigaddset(&held, signal);
+  pthread_sigmask(SIG_BLOCK, &held, &before);
+  step();
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
 
 }  // namespace platform

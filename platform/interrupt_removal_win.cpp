@@ -24,6 +24,9 @@ void InstallInterruptHandler() {
   std::call_once(installed, [] { SetConsoleCtrlHandler(OnControl, TRUE); });
 }
 
+// The control handler never runs on the thread it interrupts.
+void WithInterruptsHeld(const std::function<void()>& step) { step(); }
+
 void RemoveFileAtInterrupt(const char* path) {
   const std::u16string wide = Utf8ToUtf16(path);
   DeleteFileW(reinterpret_cast<const wchar_t*>(wide.c_str()));
