@@ -401,7 +401,9 @@ TEST_F(Win32Window, KeysEditTheBoxAndTheClipboardCarriesCrLf) {
 TEST_F(Win32Window, TheScrollBarsFollowTheTextTheViewAndTheCaret) {
   HWND input = H(编辑框_提取_输入);
   auto bar = [&](int which) {
-    SCROLLINFO info{sizeof info, SIF_ALL};
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
     GetScrollInfo(input, which, &info);
     return info;
   };
