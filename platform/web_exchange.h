@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ struct WebExchangeRequest {
   // A bound on what the peer can make us hold; 0 means none. A body
   // announced or grown past it fails.
   std::int64_t max_body_bytes = 0;
+  // Where the final response's body goes, piece by piece as it comes,
+  // instead of into response.body (a download into a file): each piece with
+  // the length the server announced (0 when none). False from it fails the
+  // exchange with kBodyNotTaken. The bound above holds all the same.
+  std::function<bool(std::string_view piece, std::int64_t announced)> body_sink;
   int proxy_setting = 0;
   std::string proxy_server, proxy_bypass;  // UTF-8
   bool server_credentials = false, proxy_credentials = false;
@@ -63,6 +69,7 @@ std::string CheckWebUrl(const std::string& wire_url);
 // a body past its limit, and an exchange past its whole time (WebRequest's).
 std::string BodyTooLargeMessage(std::int64_t max_body_bytes);
 inline constexpr char kTotalTimeExceeded[] = "The operation timed out: the whole exchange took too long";
+inline constexpr char kBodyNotTaken[] = "The body could not be stored";
 
 // Shared by the exchanges: ASCII case-insensitive equality of header names.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);

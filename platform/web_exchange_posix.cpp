@@ -53,6 +53,7 @@ class CurlExchange {
 
   std::string DescribeFailure(CURLcode rc) const {
     if (out_of_memory_) return "The response is too large for the memory available";
+    if (not_taken_) return kBodyNotTaken;
     if (too_large_ || rc == CURLE_FILESIZE_EXCEEDED) return BodyTooLargeMessage(request_.max_body_bytes);
     if (cancel_) return "The operation was canceled";
     return curl_error_[0] ? std::string(curl_error_) : std::string(curl_easy_strerror(rc));
@@ -177,20 +178,38 @@ class CurlExchange {
     return list;
   }
 
+  // Only the final response's body comes here: libcurl passes over the
+  // bodies of the redirects it follows.
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<CurlExchange*>(user);
+    const size_t bytes = size * count;
     const std::int64_t limit = self->request_.max_body_bytes;
-    if (limit > 0 && static_cast<std::int64_t>(self->response_.body.size() + size * count) > limit) {
+    if (limit > 0 && self->received_ + static_cast<std::int64_t>(bytes) > limit) {
       self->too_large_ = true;
       return 0;
     }
-    try {
-      self->response_.body.insert(self->response_.body.end(), data, data + size * count);
-    } catch (const std::bad_alloc&) {
-      self->out_of_memory_ = true;
-      return 0;
+    self->received_ += static_cast<std::int64_t>(bytes);
+    return self->Keep(std::string_view(data, bytes)) ? bytes : 0;
+  }
+
+  bool Keep(std::string_view piece) {
+    if (request_.body_sink) {
+      not_taken_ = !request_.body_sink(piece, AnnouncedLength());
+      return !not_taken_;
     }
-    return size * count;
+    try {
+      response_.body.insert(response_.body.end(), piece.begin(), piece.end());
+    } catch (const std::bad_alloc&) {
+      out_of_memory_ = true;
+      return false;
+    }
+    return true;
+  }
+
+  std::int64_t AnnouncedLength() const {
+    curl_off_t length = -1;
+    curl_easy_getinfo(curl_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    return length > 0 ? static_cast<std::int64_t>(length) : 0;
   }
 
   // Keeps the header lines of the last response only: a status line starts
@@ -222,9 +241,11 @@ class CurlExchange {
   const std::atomic<bool>& cancel_;
   CURL* curl_ = nullptr;
   char curl_error_[CURL_ERROR_SIZE] = {};
+  std::int64_t received_ = 0;  // of the body
   bool headers_ended_ = false;
   bool out_of_memory_ = false;
   bool too_large_ = false;
+  bool not_taken_ = false;
 };
 
 }  // namespace

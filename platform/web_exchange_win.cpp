@@ -99,6 +99,8 @@ std::optional<UrlParts> CrackUrl(const std::string& wire_url) {
 }
 
 // One request and its response; RunWebExchange strings hops together.
+bool IsRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
 class WinHttpExchange {
  public:
   WinHttpExchange(const WebExchangeRequest& request, WebExchangeResponse& response, const std::atomic<bool>& cancel)
@@ -278,28 +280,46 @@ class WinHttpExchange {
     return true;
   }
 
+  // A sink takes the final response's body; a redirect that is followed
+  // keeps its own here, where it is let go. Nothing past the announced
+  // length is read (Wine's WinHTTP would give it on a connection the server
+  // closes).
   bool ReadBody() {
-    std::vector<std::uint8_t>& body = response_.body;
     const std::int64_t limit = request_.max_body_bytes;
     const std::optional<DWORD> announced = AnnouncedLength();
     if (limit > 0 && announced && *announced > limit) return Failed(BodyTooLargeMessage(limit));
+    const bool to_sink = request_.body_sink && !(request_.follow_redirects && IsRedirect(response_.status));
+    std::vector<std::uint8_t> piece;
+    std::vector<std::uint8_t>& into = to_sink ? piece : response_.body;
     for (;;) {
       DWORD available = 0;
+      if (announced && received_ >= *announced) break;
       if (!WinHttpQueryDataAvailable(Request(), &available)) return Failed();
       if (available == 0) break;
-      const size_t at = body.size();
-      if (limit > 0 && static_cast<std::int64_t>(at + available) > limit) return Failed(BodyTooLargeMessage(limit));
-      try {
-        body.resize(at + available);
-      } catch (const std::bad_alloc&) {
-        return Failed("The response is too large for the memory available");
-      }
+      if (announced) available = static_cast<DWORD>(std::min<std::int64_t>(available, *announced - received_));
+      if (limit > 0 && received_ + available > limit) return Failed(BodyTooLargeMessage(limit));
+      if (to_sink) piece.clear();
       DWORD read = 0;
-      if (!WinHttpReadData(Request(), body.data() + at, available, &read)) return Failed();
-      body.resize(at + read);
+      if (!ReadInto(into, available, &read)) return false;
       if (read == 0) break;
+      received_ += read;
+      const std::string_view bytes(reinterpret_cast<const char*>(piece.data()), piece.size());
+      if (to_sink && !request_.body_sink(bytes, announced.value_or(0))) return Failed(kBodyNotTaken);
     }
     return BodyComplete();
+  }
+
+  // Appends up to `available` bytes to `into`.
+  bool ReadInto(std::vector<std::uint8_t>& into, DWORD available, DWORD* read) {
+    const size_t at = into.size();
+    try {
+      into.resize(at + available);
+    } catch (const std::bad_alloc&) {
+      return Failed("The response is too large for the memory available");
+    }
+    if (!WinHttpReadData(Request(), into.data() + at, available, read)) return Failed();
+    into.resize(at + *read);
+    return true;
   }
 
   std::optional<DWORD> AnnouncedLength() {
@@ -314,7 +334,7 @@ class WinHttpExchange {
   // A connection closed mid-body ends the data early without an error.
   bool BodyComplete() {
     const std::optional<DWORD> expected = AnnouncedLength();
-    if (expected && request_.method != "HEAD" && response_.body.size() < *expected) {
+    if (expected && request_.method != "HEAD" && received_ < *expected) {
       return Failed("The connection closed before the whole body arrived");
     }
     return true;
@@ -324,13 +344,12 @@ class WinHttpExchange {
   WebExchangeResponse& response_;
   const std::atomic<bool>& cancel_;
   InternetHandle session_, connection_, request_handle_;
+  std::int64_t received_ = 0;  // of the body
   std::string error_;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool finished_ = false;
 };
-
-bool IsRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
 // `location` resolved against `base` as a browser does; "" when it cannot be.
 std::string ResolveUrl(const std::string& base, const std::string& location) {

@@ -23,7 +23,7 @@ struct Download {
   std::mutex mutex;
   std::condition_variable changed;
   bool ended = false;
-  int result = 0;              // the download facility's code, once ended
+  bool succeeded = false;      // the download facility's result, once ended
   bool given_up = false;       // the waiting thread returned without it
   std::int64_t received = 0;
   Clock::time_point heard;     // when the last new byte came
@@ -47,23 +47,24 @@ bool DownloadToFile(toolkit::Toolkit& toolkit, const std::string& url, const std
       toolkit.SetProgressPosition(bar, 0);
     }
     int shown = 0;
-    const int result = platform::DownloadUrlToFile(url, path, max_bytes, [&](std::int64_t received, std::int64_t total) {
+    const bool succeeded = platform::DownloadUrlToFile(url, path, max_bytes, [&](std::int64_t received, std::int64_t total) {
       {
         std::lock_guard lock(download->mutex);
-        if (download->given_up) return;  // the bar is no longer ours
+        if (download->given_up) return false;  // nothing more is wanted, nor is the bar ours
         if (received > download->received) {
           download->received = received;
           download->heard = Clock::now();
         }
       }
       const int position = ProgressPosition(received, total);
-      if (!show_progress || position == shown) return;
+      if (!show_progress || position == shown) return true;
       shown = position;
       toolkit.SetProgressPosition(bar, position);
+      return true;
     });
     std::lock_guard lock(download->mutex);
     download->ended = true;
-    download->result = result;
+    download->succeeded = succeeded;
     // A download that ends after the wait gave up is a failure all the same.
     if (download->given_up) platform::RemoveFile(path);
     download->changed.notify_all();
@@ -78,7 +79,7 @@ bool DownloadToFile(toolkit::Toolkit& toolkit, const std::string& url, const std
     }
     download->changed.wait_until(lock, download->heard + silence_limit);
   }
-  return download->result == 0;
+  return download->succeeded;
 }
 
 }  // namespace update

@@ -4,14 +4,13 @@
 // own while the calling thread waits, asleep, until it ends. When
 // `show_progress` is set it first sets the bar's range to 0..1000 and its
 // position to 0, and moves the bar as data arrives (ProgressPosition). It
-// gives true when the whole body arrived (the download facility's code 0);
-// on any failure the file is gone and the result is false. A body announced
-// or grown past `max_bytes` is a failure, stopped there: what the server
-// sends is not trusted. So is a download that brings no new byte for
-// `silence_limit` (a server that takes the connection and never answers):
-// the wait ends there with false and the file is removed; the download,
-// which a system's facility may not let go of, is left to end on its own
-// thread, which then removes what it wrote after all.
+// gives true when the whole body arrived; on any failure the file is gone
+// and the result is false. A body announced or grown past `max_bytes` is a
+// failure, stopped there: what the server sends is not trusted. So is a
+// download that brings no new byte for `silence_limit` (a server that takes
+// the connection and never answers): the wait ends there with false and the
+// file is removed; the download, blocked in a read, is left to end on its
+// own thread, which writes nothing more and stops at the next piece.
 //
 // One download at a time per process. Any thread but the user-interface
 // thread, which must stay free to show the progress.

@@ -1,9 +1,6 @@
 #include "update/download.h"
 
 #include <gtest/gtest.h>
-#ifdef _WIN32
-#include <objbase.h>
-#endif
 
 #include <chrono>
 #include <filesystem>
@@ -14,7 +11,6 @@
 #include "app/toolkit/in_memory_toolkit.h"
 #include "app/windows/tool_windows.h"
 #include "app/windows/update_window_controls.h"
-#include "platform/url_download.h"
 #include "tests/http/test_server.h"
 
 namespace {
@@ -96,7 +92,23 @@ TEST_F(DownloadTest, FailuresLeaveNoFile) {
   }
   EXPECT_FALSE(Download("")) << "an empty address";
   EXPECT_FALSE(Download("http://127.0.0.1:1/new")) << "nothing listening";
+  const fs::path local = folder_ / "local.exe";
+  std::ofstream(local) << "a local program";
+  EXPECT_FALSE(Download("file:///" + local.generic_string())) << "an address of another kind";
   EXPECT_FALSE(fs::exists(target()));
+}
+
+// A program moved elsewhere is fetched from where it went; the file holds
+// its body alone, nothing of the redirect's own.
+TEST_F(DownloadTest, ARedirectIsFollowedToTheProgram) {
+  TestServer server([](const http_test::RecordedRequest& request) {
+    if (request.Target() == "/new") {
+      return http_test::Reply{Response(302, "Found", {{"Location", "/releases/new.exe"}}, "moved to /releases")};
+    }
+    return http_test::Reply{Response(200, "OK", {}, "the program")};
+  });
+  ASSERT_TRUE(Download(server.Url("/new")));
+  EXPECT_EQ(ReadFile(target()), "the program");
 }
 
 // A server cannot fill the disk: past its bound a download stops and fails,
@@ -145,27 +157,6 @@ TEST_F(DownloadTest, ARepublishedProgramIsFetchedAgain) {
   EXPECT_EQ(server.Requests().size(), 2u);
 }
 
-#ifdef _WIN32
-// The system's URL download needs COM on its thread: a fresh thread has it
-// for the download's length, and has none again afterwards.
-TEST_F(DownloadTest, AFreshThreadHasComForTheDownloadOnly) {
-  TestServer server([](const auto&) { return http_test::Reply{Response(200, "OK", {}, "program")}; });
-  HRESULT during = E_FAIL, after = E_FAIL;
-  std::thread([&] {
-    platform::DownloadUrlToFile(server.Url("/new"), target(), 1000, [&](std::int64_t, std::int64_t) {
-      if (during != E_FAIL) return;
-      during = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // S_FALSE: there already
-      if (SUCCEEDED(during)) CoUninitialize();
-    });
-    after = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // S_OK: made anew
-    if (SUCCEEDED(after)) CoUninitialize();
-  }).join();
-  EXPECT_EQ(ReadFile(target()), "program");
-  EXPECT_EQ(during, S_FALSE) << "no COM on the thread during the download";
-  EXPECT_EQ(after, S_OK) << "COM left on the thread after the download";
-}
-#endif
-
 // A server that takes the request and says nothing ends the wait once the
 // silence has lasted the limit (a user's update window would wait for ever).
 TEST_F(DownloadTest, SilenceEndsTheWait) {
@@ -192,17 +183,13 @@ TEST_F(DownloadTest, ABodyThatKeepsComingIsWaitedForPastTheSilenceLimit) {
 }
 
 // A server that sends more than it announced never gets the excess into the
-// file: libcurl reads up to the announced length, as HTTP has it; the
-// system's download on Windows takes in more, which is then a failure.
+// file: the body is what the length announced, as HTTP has it.
 TEST_F(DownloadTest, NothingPastTheAnnouncedLengthIsKept) {
   TestServer server([&](const auto&) {
     return http_test::Reply{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\n0123456789and more"};
   });
-  if (Download(server.Url("/new"))) {
-    EXPECT_EQ(ReadFile(target()), "0123456789");
-  } else {
-    EXPECT_FALSE(fs::exists(target()));
-  }
+  ASSERT_TRUE(Download(server.Url("/new")));
+  EXPECT_EQ(ReadFile(target()), "0123456789");
 }
 
 }  // namespace
