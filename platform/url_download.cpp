@@ -15,9 +15,6 @@ namespace platform {
 
 namespace {
 
-// A server that sends nothing for this long has gone.
-constexpr int kStalledMilliseconds = 60000;
-
 bool Succeeded(const WebExchangeResponse& response) {
   return response.error.empty() && response.status >= 200 && response.status < 300;
 }
@@ -25,13 +22,13 @@ bool Succeeded(const WebExchangeResponse& response) {
 }  // namespace
 
 bool DownloadUrlToFile(const std::string& url, const std::string& path, std::int64_t max_bytes,
-                       const DownloadProgress& progress) {
+                       std::chrono::milliseconds silence_limit, const DownloadProgress& progress) {
   if (!CheckWebUrl(url).empty()) return false;
   WebExchangeRequest request;
   request.method = "GET";
   request.wire_url = url;
   request.max_body_bytes = max_bytes;
-  request.receive_ms = kStalledMilliseconds;
+  request.receive_ms = static_cast<int>(silence_limit.count());
   // The file is made with the body's first piece: a server that never
   // answers leaves none.
   std::optional<OutputFile> file;
@@ -50,8 +47,8 @@ bool DownloadUrlToFile(const std::string& url, const std::string& path, std::int
   WebExchangeResponse response;
   const std::atomic<bool> never_cancelled{false};
   RunWebExchange(request, response, never_cancelled);
-  const bool written = file && file->Close(nullptr);
-  const bool whole = Succeeded(response) && received > 0 && written;
+  const bool written = file && file->Close(nullptr);  // no file: no byte came
+  const bool whole = Succeeded(response) && written;
   if (!whole && file) RemoveFile(path);
   return whole;
 }

@@ -12,12 +12,14 @@
 // removed. Failures are: an address of another kind, no connection, a final
 // HTTP status other than 2xx, an empty body, a body shorter than announced,
 // a body announced or grown past `max_bytes` (the transfer stops there), a
-// server silent for a minute, a file that cannot be written. Bytes past the
-// announced length are no part of the body and are not read. There is no
-// cache: the body is the server's newest. Any thread, which needs nothing
-// set up for it; downloads on different threads are independent.
+// server silent for `silence_limit` (as the system's stack counts it), a
+// file that cannot be written. Bytes past the announced length are no part
+// of the body and are not read. There is no cache: the body is the server's
+// newest. Any thread, which needs nothing set up for it; downloads on
+// different threads are independent.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,6 +29,6 @@ namespace platform {
 using DownloadProgress = std::function<bool(std::int64_t received, std::int64_t total)>;
 
 bool DownloadUrlToFile(const std::string& url, const std::string& path, std::int64_t max_bytes,
-                       const DownloadProgress& progress);
+                       std::chrono::milliseconds silence_limit, const DownloadProgress& progress);
 
 }  // namespace platform

@@ -98,9 +98,9 @@ std::optional<UrlParts> CrackUrl(const std::string& wire_url) {
                   std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength + parts.dwExtraInfoLength), parts.nPort};
 }
 
-// One request and its response; RunWebExchange strings hops together.
 bool IsRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
+// One request and its response; RunWebExchange strings hops together.
 class WinHttpExchange {
  public:
   WinHttpExchange(const WebExchangeRequest& request, WebExchangeResponse& response, const std::atomic<bool>& cancel)
@@ -303,8 +303,10 @@ class WinHttpExchange {
       if (!ReadInto(into, available, &read)) return false;
       if (read == 0) break;
       received_ += read;
-      const std::string_view bytes(reinterpret_cast<const char*>(piece.data()), piece.size());
-      if (to_sink && !request_.body_sink(bytes, announced.value_or(0))) return Failed(kBodyNotTaken);
+      if (to_sink && !request_.body_sink(std::string_view(reinterpret_cast<const char*>(piece.data()), piece.size()),
+                                         announced.value_or(0))) {
+        return Failed(kBodyNotTaken);
+      }
     }
     return BodyComplete();
   }

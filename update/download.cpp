@@ -41,13 +41,14 @@ bool DownloadToFile(toolkit::Toolkit& toolkit, const std::string& url, const std
                     std::chrono::milliseconds silence_limit) {
   auto download = std::make_shared<Download>();
   download->heard = Clock::now();
-  std::thread([download, &toolkit, url, path, bar, show_progress, max_bytes] {
+  std::thread([download, &toolkit, url, path, bar, show_progress, max_bytes, silence_limit] {
     if (show_progress) {
       toolkit.SetProgressRange(bar, 0, 1000);
       toolkit.SetProgressPosition(bar, 0);
     }
     int shown = 0;
-    const bool succeeded = platform::DownloadUrlToFile(url, path, max_bytes, [&](std::int64_t received, std::int64_t total) {
+    const bool succeeded = platform::DownloadUrlToFile(url, path, max_bytes, silence_limit,
+                                                       [&](std::int64_t received, std::int64_t total) {
       {
         std::lock_guard lock(download->mutex);
         if (download->given_up) return false;  // nothing more is wanted, nor is the bar ours

@@ -9,8 +9,9 @@
 // failure, stopped there: what the server sends is not trusted. So is a
 // download that brings no new byte for `silence_limit` (a server that takes
 // the connection and never answers): the wait ends there with false and the
-// file is removed; the download, blocked in a read, is left to end on its
-// own thread, which writes nothing more and stops at the next piece.
+// file is removed. The transfer is given the same limit, but a system's stack
+// may keep waiting past it; it is then left to end on its own thread, which
+// writes nothing more and stops at its next piece.
 //
 // One download at a time per process. Any thread but the user-interface
 // thread, which must stay free to show the progress.
