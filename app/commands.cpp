@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "app/jobs/extract_columns.h"
-#include "app/jobs/merge_texts.h"
-#include "app/text/text_encoding.h"
-#include "app/windows/main_window_controls.h"
+#include "jobs/extract_columns.h"
+#include "jobs/merge_texts.h"
+#include "text/text_encoding.h"
+#include "app/main_window_controls.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
 
@@ -69,11 +69,11 @@ const text::Text& MergeSample2() {
 }
 
 void StartExtraction(Toolkit& toolkit) {
-  toolkit.StartWorkerThread([&toolkit] { jobs::ExtractColumns(toolkit); });
+  toolkit.StartWorkerThread([&toolkit] { jobs::ExtractColumns(toolkit, kExtractionPage); });
 }
 
 void StartMerge(Toolkit& toolkit) {
-  toolkit.StartWorkerThread([&toolkit] { jobs::MergeTexts(toolkit); });
+  toolkit.StartWorkerThread([&toolkit] { jobs::MergeTexts(toolkit, kMergePage); });
 }
 
 void RunExtractionSample(Toolkit& toolkit) {

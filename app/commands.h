@@ -8,8 +8,8 @@
 
 #include <string_view>
 
-#include "app/text/text.h"
-#include "app/toolkit/toolkit.h"
+#include "text/text.h"
+#include "toolkit/toolkit.h"
 
 namespace app {
 

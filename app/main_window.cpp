@@ -3,7 +3,7 @@
 #include "app/commands.h"
 #include "app/process_state.h"
 #include "app/promotion.h"
-#include "app/windows/main_window_controls.h"
+#include "app/main_window_controls.h"
 #include "cloud/cloud_settings.h"
 #include "platform/code_page.h"
 #include "qxtxt/build_config.h"

@@ -5,7 +5,7 @@
 // jobs share nothing with it.
 #pragma once
 
-#include "app/text/text.h"
+#include "text/text.h"
 
 namespace app {
 

@@ -9,7 +9,7 @@
 // User-interface thread.
 #pragma once
 
-#include "app/toolkit/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace app {
 

@@ -2,8 +2,8 @@
 
 #include "app/main_window.h"
 #include "app/process_state.h"
-#include "app/windows/main_window_controls.h"
-#include "app/windows/update_window_controls.h"
+#include "app/main_window_controls.h"
+#include "update/update_window_controls.h"
 #include "platform/process.h"
 #include "update/update_window.h"
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string_view>
 
-#include "app/toolkit/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace app {
 

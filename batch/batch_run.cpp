@@ -14,12 +14,12 @@
 #include <string>
 #include <thread>
 
-#include "app/jobs/extract_columns.h"
-#include "app/jobs/job_support.h"
-#include "app/jobs/merge_texts.h"
-#include "app/text/byte_mask.h"
-#include "app/text/text_encoding.h"
-#include "app/windows/main_window_controls.h"
+#include "jobs/extract_columns.h"
+#include "jobs/job_support.h"
+#include "jobs/merge_texts.h"
+#include "text/byte_mask.h"
+#include "text/text_encoding.h"
+#include "app/main_window_controls.h"
 #include "batch/batch_options.h"
 #include "batch/batch_toolkit.h"
 #include "batch/input_blocks.h"
@@ -38,7 +38,8 @@ using toolkit::ControlId;
 
 enum ExitStatus { kDone = 0, kFailed = 1, kWrongCommandLine = 2 };
 
-// The controls of one page of the window that a job reads and writes.
+// The controls of one page of the window that the batch program fills and
+// reads around a job: those of the job's own page.
 struct JobPage {
   std::span<const ControlId> inputs;  // in the order of the command line's files
   ControlId output;
@@ -46,10 +47,12 @@ struct JobPage {
   ControlId status;
 };
 
-constexpr ControlId kExtractInputs[] = {编辑框_提取_输入};
-constexpr ControlId kMergeInputs[] = {编辑框_合并_输入1, 编辑框_合并_输入2};
-constexpr JobPage kExtractPage{kExtractInputs, 编辑框_提取_输出, 编辑框_提取_分隔符旧, 编辑框_提取_分隔符新, 透明标签2};
-constexpr JobPage kMergePage{kMergeInputs, 编辑框_合并_输出1, 编辑框_提取_分隔符旧1, 编辑框_提取_分隔符新1, 透明标签9};
+constexpr ControlId kExtractInputs[] = {kExtractionPage.input};
+constexpr ControlId kMergeInputs[] = {kMergePage.text1, kMergePage.text2};
+constexpr JobPage kExtractJob{kExtractInputs, kExtractionPage.output, kExtractionPage.old_separator,
+                              kExtractionPage.new_separator, kExtractionPage.status};
+constexpr JobPage kMergeJob{kMergeInputs, kMergePage.output, kMergePage.old_separator, kMergePage.new_separator,
+                            kMergePage.status};
 
 void Complain(const std::string& message) { std::fprintf(platform::StandardError(), "qxtxt-batch: %s\n", message.c_str()); }
 
@@ -464,10 +467,12 @@ std::optional<Progress> ProgressOverText(const BatchOptions& options, std::strin
 // A file read block by block: a worker starts on the blocks while this
 // thread reads the file through once to see that its bytes can be taken as
 // they are. Nothing when they cannot, and the file is to be loaded whole.
-Job ExtractionOf(text::Text&) { return jobs::ExtractColumns; }
+Job ExtractionOf(text::Text&) {
+  return [](toolkit::Toolkit& toolkit) { jobs::ExtractColumns(toolkit, kExtractionPage); };
+}
 
 std::optional<int> ExtractStreamed(InputBlocks& blocks, const BatchOptions& options) {
-  BlockRunner runner(blocks, options, FormOf(options, /*kept=*/false), kExtractPage, ExtractionOf);
+  BlockRunner runner(blocks, options, FormOf(options, /*kept=*/false), kExtractJob, ExtractionOf);
   std::thread worker([&runner] { runner.Work(); });
   uint64_t lines = 0;
   const bool as_they_are = ReadsAsBoxText(options.inputs[0], ShowsProgress(options) ? &lines : nullptr);
@@ -488,7 +493,7 @@ int ExtractLoaded(const BatchOptions& options) {
   InputBlocks blocks(std::move(loaded->texts.front()), kBlockBytes);
   std::optional<platform::OutputFile> file = CreateOutput(options);
   if (!file) return kFailed;
-  BlockRunner runner(blocks, options, FormOf(options, loaded->kept), kExtractPage, ExtractionOf);
+  BlockRunner runner(blocks, options, FormOf(options, loaded->kept), kExtractJob, ExtractionOf);
   std::thread worker;
   if (std::thread::hardware_concurrency() > 1) worker = std::thread([&runner] { runner.Work(); });
   return WriteBlocks(runner, worker, blocks, *file, progress, options);
@@ -512,7 +517,7 @@ uint64_t PartnersBudget(uint64_t budget) { return budget > 2 * kBlocksBytes ? bu
 
 BlockJobs WithPartners(const jobs::PartnerLines& partners) {
   return [&partners](text::Text&) -> Job {
-    return [&partners](toolkit::Toolkit& toolkit) { jobs::MergeTextsWith(toolkit, partners); };
+    return [&partners](toolkit::Toolkit& toolkit) { jobs::MergeTextsWith(toolkit, kMergePage, partners); };
   };
 }
 
@@ -522,7 +527,7 @@ int MergeBlocks(InputBlocks& text1, const BatchOptions& options, bool kept, std:
                 BlockJobs jobs, const std::function<bool()>& failed) {
   std::optional<platform::OutputFile> file = CreateOutput(options);
   if (!file) return kFailed;
-  BlockRunner runner(text1, options, FormOf(options, kept), kMergePage, std::move(jobs));
+  BlockRunner runner(text1, options, FormOf(options, kept), kMergeJob, std::move(jobs));
   std::thread worker;
   if (std::thread::hardware_concurrency() > 1) worker = std::thread([&runner] { runner.Work(); });
   return WriteBlocks(runner, worker, text1, *file, progress, options, failed);
@@ -574,7 +579,7 @@ int MergeInParts(InputBlocks& text1, const PartitionedPartners::Sizes& sizes, st
     block = InputBlocks::Box(std::move(block));
     std::shared_ptr<const jobs::PartnerLines> of_block = partners->PartnersOf(block);
     if (!of_block) return nullptr;
-    return [of_block](toolkit::Toolkit& toolkit) { jobs::MergeTextsWith(toolkit, *of_block); };
+    return [of_block](toolkit::Toolkit& toolkit) { jobs::MergeTextsWith(toolkit, kMergePage, *of_block); };
   };
   const auto failed = [&] {
     if (partners->error() == 0) return false;

@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "app/windows/tool_windows.h"
+#include "app/tool_windows.h"
 
 namespace batch {
 
 BatchToolkit::BatchToolkit(toolkit::ControlId output_box, StreamedBox& output)
-    : InMemoryToolkit(windows::ToolWindows()), output_box_(output_box), output_(output) {}
+    : InMemoryToolkit(app::ToolWindows()), output_box_(output_box), output_(output) {}
 
 void BatchToolkit::HandOver(toolkit::ControlId box, text::Text text) {
   inputs_.push_back({box, std::move(text)});

@@ -19,7 +19,7 @@
 
 #include <vector>
 
-#include "app/toolkit/in_memory_toolkit.h"
+#include "toolkit/in_memory_toolkit.h"
 #include "batch/streamed_box.h"
 
 namespace batch {

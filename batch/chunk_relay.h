@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/text/text.h"
+#include "text/text.h"
 
 namespace batch {
 

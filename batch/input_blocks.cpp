@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/text/byte_mask.h"
-#include "app/text/text_encoding.h"
-#include "app/toolkit/line_ends.h"
+#include "text/byte_mask.h"
+#include "text/text_encoding.h"
+#include "toolkit/line_ends.h"
 #include "platform/memory_pages.h"
 
 namespace batch {

@@ -24,7 +24,7 @@
 #include <optional>
 #include <string>
 
-#include "app/text/text.h"
+#include "text/text.h"
 #include "platform/files.h"
 
 namespace batch {

@@ -1,7 +1,7 @@
 #include "batch/kept_text.h"
 
 
-#include "app/toolkit/line_ends.h"
+#include "toolkit/line_ends.h"
 #include "platform/code_page.h"
 
 namespace batch {

@@ -21,8 +21,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/text/text.h"
-#include "app/text/text_encoding.h"
+#include "text/text.h"
+#include "text/text_encoding.h"
 
 namespace batch {
 

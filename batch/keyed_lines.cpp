@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/text/byte_mask.h"
+#include "text/byte_mask.h"
 
 namespace batch {
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/jobs/merge_texts.h"
-#include "app/text/text.h"
+#include "jobs/merge_texts.h"
+#include "text/text.h"
 
 namespace batch {
 

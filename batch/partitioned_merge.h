@@ -33,8 +33,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/jobs/merge_texts.h"
-#include "app/text/text.h"
+#include "jobs/merge_texts.h"
+#include "text/text.h"
 #include "batch/input_blocks.h"
 #include "batch/record_file.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/text/text.h"
+#include "text/text.h"
 #include "platform/temporary_file.h"
 
 namespace batch {

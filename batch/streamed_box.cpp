@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/text/byte_mask.h"
-#include "app/toolkit/line_ends.h"
+#include "text/byte_mask.h"
+#include "toolkit/line_ends.h"
 #include "batch/kept_text.h"
 #include "platform/code_page.h"
 

@@ -32,7 +32,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/text/text.h"
+#include "text/text.h"
 #include "batch/chunk_relay.h"
 #include "platform/files.h"
 

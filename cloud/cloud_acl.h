@@ -14,7 +14,7 @@
 
 #include <string_view>
 
-#include "app/text/text.h"
+#include "text/text.h"
 #include "json/json_document.h"
 
 namespace cloud {

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "app/text/text.h"
+#include "text/text.h"
 
 namespace cloud {
 

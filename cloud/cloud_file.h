@@ -18,7 +18,7 @@
 
 #include <string_view>
 
-#include "app/text/text.h"
+#include "text/text.h"
 
 namespace cloud {
 

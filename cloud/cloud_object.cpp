@@ -1,6 +1,6 @@
 #include "cloud/cloud_object.h"
 
-#include "app/text/text_encoding.h"
+#include "text/text_encoding.h"
 #include "cloud/cloud_acl.h"
 #include "cloud/cloud_file.h"
 #include "cloud/cloud_request.h"

@@ -39,7 +39,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/text/text.h"
+#include "text/text.h"
 #include "cloud/cloud_date.h"
 #include "json/json_document.h"
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "app/text/text_encoding.h"
+#include "text/text_encoding.h"
 #include "cloud/cloud_settings.h"
 #include "cloud/device_id.h"
 #include "http/mime_types.h"

@@ -32,7 +32,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/text/text.h"
+#include "text/text.h"
 #include "http/http_request.h"
 #include "json/json_document.h"
 

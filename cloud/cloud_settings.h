@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/text/text.h"
+#include "text/text.h"
 
 namespace cloud {
 

@@ -11,7 +11,7 @@
 // UseDeviceFacts; ComputeDeviceId itself may run on any thread.
 #pragma once
 
-#include "app/text/text.h"
+#include "text/text.h"
 #include "platform/device_facts.h"
 
 namespace cloud {

@@ -1,6 +1,7 @@
 #include "cloud/remote_config.h"
 
-#include "app/text/text_encoding.h"
+#include "cloud/cloud_settings.h"
+#include "text/text_encoding.h"
 
 namespace cloud {
 
@@ -17,5 +18,7 @@ std::unique_ptr<CloudObject>& RemoteConfig() {
   static std::unique_ptr<CloudObject> config = std::make_unique<CloudObject>();
   return config;
 }
+
+text::Text ConfigKey(std::string_view suffix) { return "params." + Settings().appKey + text::Text(suffix); }
 
 }  // namespace cloud

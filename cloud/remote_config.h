@@ -14,9 +14,11 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "cloud/cloud_object.h"
 #include "cloud/cloud_request.h"
+#include "text/text.h"
 
 namespace cloud {
 
@@ -29,5 +31,9 @@ inline constexpr RequestLimits kConfigFetchLimits{RequestTimeouts{2000, 2000, 30
 std::unique_ptr<CloudObject> FetchRemoteConfig();
 
 std::unique_ptr<CloudObject>& RemoteConfig();
+
+// The key of this application's value in the configuration:
+// "params." + appKey + suffix (".ver", ".down", ".adurl", ...).
+text::Text ConfigKey(std::string_view suffix);
 
 }  // namespace cloud

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/toolkit/line_ends.h"
+#include "toolkit/line_ends.h"
 #include "platform/code_page.h"
 
 namespace gui {

@@ -9,7 +9,7 @@
 #include <QStringView>
 #include <string_view>
 
-#include "app/text/text.h"
+#include "text/text.h"
 
 namespace gui {
 

@@ -23,7 +23,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/toolkit/in_memory_toolkit.h"
+#include "toolkit/in_memory_toolkit.h"
 
 namespace gui {
 

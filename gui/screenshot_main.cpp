@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "app/commands.h"
-#include "app/windows/main_window_controls.h"
+#include "app/main_window_controls.h"
 #include "gui/tool_main.h"
 #include "platform/process.h"
 

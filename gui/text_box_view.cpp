@@ -18,7 +18,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/toolkit/line_ends.h"
+#include "toolkit/line_ends.h"
 #include "gui/qt_text.h"
 #include "platform/code_page.h"
 

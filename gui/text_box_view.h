@@ -31,7 +31,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/toolkit/box_text.h"
+#include "toolkit/box_text.h"
 
 namespace gui {
 

@@ -5,7 +5,7 @@
 #include <QIcon>
 
 #include "app/tool.h"
-#include "app/windows/tool_windows.h"
+#include "app/tool_windows.h"
 #include "gui/qt_setup.h"
 #include "qxtxt/build_config.h"
 
@@ -30,7 +30,7 @@ void RunTool(int argc, char** argv, const std::function<void(QtToolkit&)>& start
   // entry of an installed program by its name.
   QApplication::setWindowIcon(ToolIcon());
   QGuiApplication::setDesktopFileName(build_config::kAppId);
-  QtToolkit toolkit(windows::ToolWindows());
+  QtToolkit toolkit(app::ToolWindows());
   app::RunTool(toolkit, [&] {
     if (started) started(toolkit);
   });

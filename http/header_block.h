@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/text/text.h"
+#include "text/text.h"
 
 namespace http {
 

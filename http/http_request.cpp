@@ -39,19 +39,19 @@ HttpRequest::~HttpRequest() { ReleaseComObject(); }
 HttpRequest::HttpRequest(const HttpRequest&) = default;
 HttpRequest& HttpRequest::operator=(const HttpRequest&) = default;
 
-std::shared_ptr<platform::WebRequest> HttpRequest::Com() const {
+std::shared_ptr<WebRequest> HttpRequest::Com() const {
   // A released object's calls go to a stand-in that was never opened, so
   // they fail as calls on a missing object would. A new one for each call:
   // nothing set on it stays, and nothing is shared between threads.
-  return comObject_ ? comObject_ : std::make_shared<platform::WebRequest>();
+  return comObject_ ? comObject_ : std::make_shared<WebRequest>();
 }
 
-void HttpRequest::Initialize() { comObject_ = std::make_shared<platform::WebRequest>(); }
+void HttpRequest::Initialize() { comObject_ = std::make_shared<WebRequest>(); }
 
 void HttpRequest::ReleaseComObject() { comObject_.reset(); }
 
 void HttpRequest::ResetDefaults() {
-  Com()->SetOption(platform::kOptionSslErrorIgnoreFlags, platform::kIgnoreAllCertificateErrors);
+  Com()->SetOption(kOptionSslErrorIgnoreFlags, platform::kIgnoreAllCertificateErrors);
   autoHeaders_ = 1;
   cookieMode_ = kCookiesPassThrough;
   followRedirects_ = 1;
@@ -106,7 +106,7 @@ void HttpRequest::ApplyDefaultHeaders(int hasBody) {
 
 void HttpRequest::BeforeSend() {
   if (proxyCredentialsPending_ == 1) {
-    Com()->SetCredentials(proxyUser_, proxyPassword_, platform::kCredentialsForProxy);
+    Com()->SetCredentials(proxyUser_, proxyPassword_, kCredentialsForProxy);
     proxyCredentialsPending_ = 0;
   }
   if (cookieMode_ == kCookiesPrivateJar) ApplyJarCookieHeader();
@@ -137,7 +137,7 @@ void HttpRequest::FollowRedirect(int keepOnDelete) {
   SendText(std::nullopt, keepOnDelete);
 }
 
-std::shared_ptr<platform::WebRequest> HttpRequest::ComObject(std::shared_ptr<platform::WebRequest> replacement) {
+std::shared_ptr<WebRequest> HttpRequest::ComObject(std::shared_ptr<WebRequest> replacement) {
   if (replacement) comObject_ = std::move(replacement);
   return comObject_;
 }
@@ -155,7 +155,7 @@ void HttpRequest::SetCookieMode(int mode) {
   } else {
     enableRedirectsOption_ = 0;
   }
-  Com()->SetOption(platform::kOptionEnableRedirects, enableRedirectsOption_);
+  Com()->SetOption(kOptionEnableRedirects, enableRedirectsOption_);
 }
 
 void HttpRequest::Recreate() {
@@ -179,9 +179,9 @@ void HttpRequest::Open(std::string_view method, std::string_view url, int async)
     ReleaseComObject();
     Initialize();
     cookiesChanged_ = 0;
-    Com()->SetOption(platform::kOptionEnableRedirects, 0);
+    Com()->SetOption(kOptionEnableRedirects, 0);
     if (ignoreCertificateErrors_ == 1) {
-      Com()->SetOption(platform::kOptionSslErrorIgnoreFlags, platform::kIgnoreAllCertificateErrors);
+      Com()->SetOption(kOptionSslErrorIgnoreFlags, platform::kIgnoreAllCertificateErrors);
     }
     if (!proxyServer_.empty()) {
       Com()->SetProxy(platform::kProxyNamed, proxyServer_, "");
@@ -201,13 +201,13 @@ int HttpRequest::Send(bool hasBody, int keepOnDelete, Transmit transmit) {
 }
 
 int HttpRequest::SendBytes(std::optional<Bytes> body, int keepOnDelete) {
-  return Send(body.has_value(), keepOnDelete, [&body](platform::WebRequest& com) {
+  return Send(body.has_value(), keepOnDelete, [&body](WebRequest& com) {
     body ? com.SendBytes(*body) : com.Send();
   });
 }
 
 int HttpRequest::SendText(std::optional<std::string_view> body, int keepOnDelete) {
-  return Send(body.has_value(), keepOnDelete, [&body](platform::WebRequest& com) {
+  return Send(body.has_value(), keepOnDelete, [&body](WebRequest& com) {
     body ? com.SendText(*body) : com.Send();
   });
 }
@@ -288,15 +288,15 @@ void HttpRequest::SetClientCertificate(std::string_view certificate) { Com()->Se
 
 void HttpRequest::SetAutoLogonPolicy(int policy) { Com()->SetAutoLogonPolicy(policy); }
 
-platform::WebOptionValue HttpRequest::Option(int index, platform::WebOptionValue value) {
+WebOptionValue HttpRequest::Option(int index, WebOptionValue value) {
   if (!std::holds_alternative<std::monostate>(value)) Com()->SetOption(index, value);
-  platform::WebOptionValue read = Com()->Option(index);
-  if (index == platform::kOptionEnableRedirects) {
+  WebOptionValue read = Com()->Option(index);
+  if (index == kOptionEnableRedirects) {
     const auto* flag = std::get_if<std::int32_t>(&read);
     followRedirects_ = flag != nullptr && *flag != 0 ? 1 : 0;
     if (followRedirects_ == 1 && cookieMode_ > 0) {
       enableRedirectsOption_ = 0;
-      Com()->SetOption(platform::kOptionEnableRedirects, 0);
+      Com()->SetOption(kOptionEnableRedirects, 0);
     } else {
       enableRedirectsOption_ = followRedirects_;
     }
@@ -308,11 +308,11 @@ void HttpRequest::SetFollowRedirects(int flag) {
   followRedirects_ = flag;
   if (flag == 1 && cookieMode_ > 0) return;
   enableRedirectsOption_ = flag;
-  Com()->SetOption(platform::kOptionEnableRedirects, flag);
+  Com()->SetOption(kOptionEnableRedirects, flag);
 }
 
 void HttpRequest::SetIgnoreCertificateErrors(int flag) {
-  Com()->SetOption(platform::kOptionSslErrorIgnoreFlags, flag == 1 ? platform::kIgnoreAllCertificateErrors : 0);
+  Com()->SetOption(kOptionSslErrorIgnoreFlags, flag == 1 ? platform::kIgnoreAllCertificateErrors : 0);
   ignoreCertificateErrors_ = flag;
 }
 

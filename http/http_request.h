@@ -1,5 +1,5 @@
 // The tool's HTTP client: one request object over the platform's request
-// object (platform/web_request.h), adding
+// object (http/web_request.h), adding
 //  - default headers: a browser-like User-Agent on every send and a form
 //    Content-Type on a POST or a request with a body, unless the caller set
 //    them since the last Open (autoHeaders);
@@ -38,9 +38,9 @@
 #include <span>
 #include <string_view>
 
-#include "app/text/text.h"
+#include "text/text.h"
 #include "http/private_cookie_jar.h"
-#include "platform/web_request.h"
+#include "http/web_request.h"
 
 namespace http {
 
@@ -77,7 +77,7 @@ class HttpRequest {
 
   // The platform object (shared with the caller); a replacement takes its
   // place first.
-  std::shared_ptr<platform::WebRequest> ComObject(std::shared_ptr<platform::WebRequest> replacement = nullptr);
+  std::shared_ptr<WebRequest> ComObject(std::shared_ptr<WebRequest> replacement = nullptr);
   text::Text LastError() const;
   void SetAutoHeaders(int flag = 1);
   void SetCookieMode(int mode = 1);
@@ -117,7 +117,7 @@ class HttpRequest {
 
   // Milliseconds.
   void SetTimeouts(int resolve = 10000, int connect = 15000, int send = 120000, int receive = 300000);
-  // Bounds for a peer that is not trusted (platform::WebRequest's
+  // Bounds for a peer that is not trusted (WebRequest's
   // SetResponseLimits): a body past `maxBodyBytes`, or a whole exchange past
   // `totalMs`, fails the request. 0 means none, the default.
   void SetResponseLimits(std::int64_t maxBodyBytes, int totalMs);
@@ -131,7 +131,7 @@ class HttpRequest {
   void SetAutoLogonPolicy(int policy);
   // Writes option `index` when a value is given, then reads it back. Reading
   // option 6 also sets whether redirects are followed.
-  platform::WebOptionValue Option(int index, platform::WebOptionValue value = {});
+  WebOptionValue Option(int index, WebOptionValue value = {});
   void SetFollowRedirects(int flag = 1);
   void SetIgnoreCertificateErrors(int flag = 1);
   // An empty name does nothing. A Cookie header goes to the jar or the store
@@ -182,9 +182,9 @@ class HttpRequest {
                   std::string_view headers, std::string_view proxy, int attempts, SendOnce send_once);
   // The platform object, or a placeholder that fails every call once the
   // object has been released.
-  std::shared_ptr<platform::WebRequest> Com() const;
+  std::shared_ptr<WebRequest> Com() const;
 
-  std::shared_ptr<platform::WebRequest> comObject_;
+  std::shared_ptr<WebRequest> comObject_;
   text::Text url_;
   int isPost_ = 0;
   int async_ = 0;

@@ -26,7 +26,7 @@
 #include <span>
 #include <string_view>
 
-#include "app/text/text.h"
+#include "text/text.h"
 
 struct duk_hthread;
 

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/text/text.h"
+#include "text/text.h"
 #include "http/script_engine.h"
 
 namespace http {

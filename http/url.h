@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "app/text/text.h"
+#include "text/text.h"
 
 namespace http {
 

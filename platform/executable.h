@@ -6,7 +6,7 @@
 // ExecutableFileName its name without the folder. StartProgram starts the
 // program at `path` as a new process whose command line is the path alone (in
 // quotes on Windows), does not wait for it, and tells whether it was started.
-// Paths are in the system's own encoding. Any thread.
+// Paths are UTF-8 on every system. Any thread.
 #pragma once
 
 #include <string>

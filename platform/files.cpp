@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/file_operations.h"
+#include "platform/file_system.h"
 #include "platform/file_system.h"
 
 namespace platform {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/file_operations.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/web_exchange.h"
 

@@ -25,6 +25,21 @@
 
 namespace platform {
 
+// Bits of ssl_ignore_flags (WebRequest's option 4): certificate faults to ignore. An untrusted authority, a
+// wrong usage or an invalid date turn off the check of the certificate chain
+// (the date is checked with the chain); an invalid common name turns off the
+// check of the host name.
+inline constexpr std::int32_t kIgnoreUnknownAuthority = 0x0100;
+inline constexpr std::int32_t kIgnoreWrongUsage = 0x0200;
+inline constexpr std::int32_t kIgnoreInvalidCommonName = 0x1000;
+inline constexpr std::int32_t kIgnoreInvalidDate = 0x2000;
+inline constexpr std::int32_t kIgnoreAllCertificateErrors = 0x3300;
+
+// Settings of proxy_setting (WebRequest::SetProxy).
+inline constexpr int kProxyDefault = 0;  // whatever the environment configures
+inline constexpr int kProxyDirect = 1;   // no proxy
+inline constexpr int kProxyNamed = 2;    // the server given, except for the bypass list
+
 struct WebExchangeRequest {
   std::string method;    // as the caller wrote it
   std::string wire_url;  // UTF-8, percent-encoded
@@ -71,7 +86,9 @@ std::string BodyTooLargeMessage(std::int64_t max_body_bytes);
 inline constexpr char kTotalTimeExceeded[] = "The operation timed out: the whole exchange took too long";
 inline constexpr char kBodyNotTaken[] = "The body could not be stored";
 
-// Shared by the exchanges: ASCII case-insensitive equality of header names.
+// Shared by the exchanges and WebRequest: ASCII lower case, and ASCII
+// case-insensitive equality of header names.
+char AsciiLower(char c);
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // The value of the first header called `name` (in any case) among header
 // lines as WebExchangeResponse holds them, without the spaces around it;

@@ -8,7 +8,6 @@
 #include <new>
 
 #include "platform/web_exchange.h"
-#include "platform/web_request.h"
 
 namespace platform {
 namespace {

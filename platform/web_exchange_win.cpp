@@ -26,7 +26,6 @@
 
 #include "platform/code_page.h"
 #include "platform/web_exchange.h"
-#include "platform/web_request.h"
 #include "platform/wide_text_win.h"
 
 namespace platform {

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "app/text/text.h"
+#include "text/text.h"
 #include "platform/clock.h"
 
 namespace update {

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/file_operations.h"
+#include "platform/file_system.h"
 #include "platform/url_download.h"
 
 namespace update {

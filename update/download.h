@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/toolkit/toolkit.h"
+#include "toolkit/toolkit.h"
 
 namespace update {
 

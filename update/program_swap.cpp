@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/executable.h"
-#include "platform/file_operations.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 #include "update/date_time_format.h"
 

@@ -1,11 +1,11 @@
 #include "update/update_check.h"
 
-#include "app/windows/update_window_controls.h"
+#include "update/update_window_controls.h"
 #include "cloud/cloud_settings.h"
 #include "cloud/remote_config.h"
 #include "platform/code_page.h"
 #include "platform/executable.h"
-#include "platform/file_operations.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 
 namespace update {
@@ -23,25 +23,24 @@ UpdateOffer& PendingUpdate() {
 
 void ReleasePendingUpdate() { PendingUpdate() = UpdateOffer{}; }
 
-text::Text ConfigKey(std::string_view suffix) { return "params." + cloud::Settings().appKey + text::Text(suffix); }
 
 bool OfferUpdate(toolkit::Toolkit& toolkit, toolkit::WindowId owner) {
   platform::RemoveFile(platform::ExecutablePath() + ".bak");
   cloud::RemoteConfig() = cloud::FetchRemoteConfig();
   cloud::CloudObject& config = *cloud::RemoteConfig();
-  const double remote = config.GetNumber(ConfigKey(".ver"));
+  const double remote = config.GetNumber(cloud::ConfigKey(".ver"));
   if (!(remote - static_cast<double>(cloud::Settings().version) > kNewerBy)) return false;
 
   toolkit.ShowMessageBox(platform::Utf8ToCp936("发现新版本，马上更新！"), platform::Utf8ToCp936("信息："));
-  if (config.GetBool(ConfigKey(".dweb"))) {
-    toolkit.OpenUrl(config.GetText(ConfigKey(".down")));
+  if (config.GetBool(cloud::ConfigKey(".dweb"))) {
+    toolkit.OpenUrl(config.GetText(cloud::ConfigKey(".down")));
     return true;
   }
   UpdateOffer& offer = PendingUpdate();
-  offer.downloadUrl = config.GetText(ConfigKey(".down"));
-  offer.updateLog = config.GetText(ConfigKey(".upmsg"));
+  offer.downloadUrl = config.GetText(cloud::ConfigKey(".down"));
+  offer.updateLog = config.GetText(cloud::ConfigKey(".upmsg"));
   offer.version = remote;
-  offer.signature = config.GetText(ConfigKey(".sig"));
+  offer.signature = config.GetText(cloud::ConfigKey(".sig"));
   toolkit.RunModalWindow(update_window::kWindow, owner);
   return true;
 }

@@ -15,8 +15,8 @@
 // read by the update window, released at process exit.
 #pragma once
 
-#include "app/text/text.h"
-#include "app/toolkit/toolkit.h"
+#include "text/text.h"
+#include "toolkit/toolkit.h"
 
 namespace update {
 
@@ -35,8 +35,5 @@ void ReleasePendingUpdate();
 
 bool OfferUpdate(toolkit::Toolkit& toolkit, toolkit::WindowId owner);
 void CheckForUpdate(toolkit::Toolkit& toolkit, toolkit::WindowId owner);
-
-// The configuration key "params." + appKey + suffix.
-text::Text ConfigKey(std::string_view suffix);
 
 }  // namespace update

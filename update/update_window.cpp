@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "app/windows/update_window_controls.h"
+#include "update/update_window_controls.h"
 #include "cloud/cloud_settings.h"
 #include "platform/code_page.h"
 #include "platform/executable.h"
-#include "platform/file_operations.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "update/download.h"

@@ -22,7 +22,7 @@
 
 #include <string_view>
 
-#include "app/toolkit/toolkit.h"
+#include "toolkit/toolkit.h"
 #include "update/release_key.h"
 
 namespace update {

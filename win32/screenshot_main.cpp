@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "app/windows/main_window_controls.h"
-#include "app/windows/update_window_controls.h"
+#include "app/main_window_controls.h"
+#include "update/update_window_controls.h"
 #include "platform/code_page.h"
 #include "platform/process.h"
 #include "qxtxt/build_config.h"

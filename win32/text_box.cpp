@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "app/toolkit/control_spec.h"
-#include "app/toolkit/line_ends.h"
+#include "toolkit/control_spec.h"
+#include "toolkit/line_ends.h"
 #include "platform/code_page.h"
 #include "win32/clipboard.h"
 #include "win32/wide_text.h"

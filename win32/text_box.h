@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/toolkit/box_text.h"
+#include "toolkit/box_text.h"
 
 namespace win32 {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/text/text.h"
+#include "text/text.h"
 
 namespace win32 {
 

@@ -36,7 +36,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/toolkit/in_memory_toolkit.h"
+#include "toolkit/in_memory_toolkit.h"
 #include "win32/text_box.h"
 
 namespace win32 {

@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include "app/commands.h"
-#include "app/text/text_encoding.h"
-#include "app/toolkit/in_memory_toolkit.h"
-#include "app/windows/main_window_controls.h"
-#include "app/windows/tool_windows.h"
+#include "text/text_encoding.h"
+#include "toolkit/in_memory_toolkit.h"
+#include "app/main_window_controls.h"
+#include "app/tool_windows.h"
 #include "bench/support/bench_support.h"
 #include "platform/code_page.h"
 
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
                 std::to_string(decoded.size() / 1000000) + " MB of code page 936");
   decoded = text::Text();
 
-  toolkit::InMemoryToolkit tk{windows::ToolWindows()};
+  toolkit::InMemoryToolkit tk{app::ToolWindows()};
   start = std::chrono::steady_clock::now();
   app::LoadDroppedFile(tk, path, main_window::编辑框_提取_输入);
   bench::Report("drop (read, decode, box)", utf8.size(), lines, bench::SecondsSince(start), bench::PeakResidentBytes());

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/windows/main_window_controls.h"
+#include "app/main_window_controls.h"
 #include "bench/support/bench_support.h"
 #include "gui/tool_main.h"
 #include "platform/code_page.h"

@@ -35,8 +35,8 @@
 #include <string>
 #include <thread>
 
-#include "app/windows/main_window_controls.h"
-#include "app/windows/tool_windows.h"
+#include "app/main_window_controls.h"
+#include "app/tool_windows.h"
 #include "bench/support/bench_support.h"
 #include "gui/qt_text.h"
 #include "gui/text_box_view.h"

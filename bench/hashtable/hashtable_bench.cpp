@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/hashtable/text_hash_table.h"
+#include "hashtable/text_hash_table.h"
 #include "bench/support/bench_support.h"
 
 namespace {

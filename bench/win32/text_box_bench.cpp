@@ -27,8 +27,8 @@
 
 #include "app/commands.h"
 #include "app/tool.h"
-#include "app/windows/main_window_controls.h"
-#include "app/windows/tool_windows.h"
+#include "app/main_window_controls.h"
+#include "app/tool_windows.h"
 #include "bench/support/bench_support.h"
 #include "platform/wide_text_win.h"
 #include "win32/wide_text.h"
@@ -94,7 +94,7 @@ void Report(const char* what, size_t lines, const Timed& timed) {
 }
 
 void MeasureBox(size_t lines) {
-  win32::Win32Toolkit toolkit(windows::ToolWindows());
+  win32::Win32Toolkit toolkit(app::ToolWindows());
   toolkit.SetEventHandler([&toolkit](toolkit::ControlId control, toolkit::ControlEvent event, std::string_view argument) {
     app::HandleEvent(toolkit, control, event, argument);
   });

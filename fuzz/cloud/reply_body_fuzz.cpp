@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/text/text_encoding.h"
+#include "text/text_encoding.h"
 #include "cloud/cloud_object.h"
 #include "fuzz/fuzz_check.h"
 #include "json/json_document.h"

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "app/hashtable/text_hash_table.h"
+#include "hashtable/text_hash_table.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

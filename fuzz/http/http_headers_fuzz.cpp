@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/text/text.h"
+#include "text/text.h"
 #include "http/header_block.h"
 #include "http/http_request.h"
 #include "http/private_cookie_jar.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/text/text.h"
+#include "text/text.h"
 #include "http/mime_types.h"
 #include "fuzz/fuzz_check.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/text/text_encoding.h"
+#include "text/text_encoding.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

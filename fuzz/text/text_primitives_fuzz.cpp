@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/text/text.h"
+#include "text/text.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/toolkit/in_memory_toolkit.h"
-#include "app/windows/main_window_controls.h"
-#include "app/windows/tool_windows.h"
+#include "toolkit/in_memory_toolkit.h"
+#include "app/main_window_controls.h"
+#include "app/tool_windows.h"
 #include "platform/code_page.h"
 
 namespace batch {
@@ -28,7 +28,7 @@ std::bitset<11> InitialTicks(toolkit::InMemoryToolkit& tk, int first_tag) {
 }
 
 TEST(ParseCommandLine, DefaultsAreTheWindowsInitialState) {
-  toolkit::InMemoryToolkit window{windows::ToolWindows()};
+  toolkit::InMemoryToolkit window{app::ToolWindows()};
   BatchOptions extract = ParseCommandLine({"extract"}).options;
   EXPECT_EQ(extract.inputs, std::vector<std::string>{"-"});
   EXPECT_EQ(extract.columns, InitialTicks(window, 1));

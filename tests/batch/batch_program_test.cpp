@@ -8,11 +8,11 @@
 #include <random>
 
 #include "app/commands.h"
-#include "app/jobs/extract_columns.h"
-#include "app/jobs/merge_texts.h"
-#include "app/toolkit/in_memory_toolkit.h"
-#include "app/windows/main_window_controls.h"
-#include "app/windows/tool_windows.h"
+#include "jobs/extract_columns.h"
+#include "jobs/merge_texts.h"
+#include "toolkit/in_memory_toolkit.h"
+#include "app/main_window_controls.h"
+#include "app/tool_windows.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
 #include "tests/batch/run_program.h"
@@ -45,19 +45,19 @@ void SetWindow(toolkit::InMemoryToolkit& tk, const Settings& s, toolkit::Control
 
 // What the window's output box shows after the job ran with these inputs.
 std::string WindowExtract(const std::string& input, const Settings& s) {
-  toolkit::InMemoryToolkit tk{windows::ToolWindows()};
+  toolkit::InMemoryToolkit tk{app::ToolWindows()};
   SetWindow(tk, s, 编辑框_提取_分隔符旧, 编辑框_提取_分隔符新);
   tk.WriteControlText(编辑框_提取_输入, input);
-  jobs::ExtractColumns(tk);
+  jobs::ExtractColumns(tk, kExtractionPage);
   return tk.ReadControlText(编辑框_提取_输出);
 }
 
 std::string WindowMerge(const std::string& text1, const std::string& text2, const Settings& s) {
-  toolkit::InMemoryToolkit tk{windows::ToolWindows()};
+  toolkit::InMemoryToolkit tk{app::ToolWindows()};
   SetWindow(tk, s, 编辑框_提取_分隔符旧1, 编辑框_提取_分隔符新1);
   tk.WriteControlText(编辑框_合并_输入1, text1);
   tk.WriteControlText(编辑框_合并_输入2, text2);
-  jobs::MergeTexts(tk);
+  jobs::MergeTexts(tk, kMergePage);
   return tk.ReadControlText(编辑框_合并_输出1);
 }
 

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <random>
 
-#include "app/jobs/extract_columns.h"
-#include "app/text/text_encoding.h"
-#include "app/toolkit/in_memory_toolkit.h"
-#include "app/toolkit/line_ends.h"
-#include "app/windows/main_window_controls.h"
-#include "app/windows/tool_windows.h"
+#include "jobs/extract_columns.h"
+#include "text/text_encoding.h"
+#include "toolkit/in_memory_toolkit.h"
+#include "toolkit/line_ends.h"
+#include "app/main_window_controls.h"
+#include "app/tool_windows.h"
 #include "platform/code_page.h"
 
 namespace batch {
@@ -21,10 +21,10 @@ using namespace main_window;
 
 // What the window's extraction (columns 1 and 3) writes for a box's text.
 std::string Extracted(const std::string& box_text) {
-  toolkit::InMemoryToolkit tk{windows::ToolWindows()};
+  toolkit::InMemoryToolkit tk{app::ToolWindows()};
   tk.SetTicked(选择框3, true);
   tk.WriteControlText(编辑框_提取_输入, box_text);
-  jobs::ExtractColumns(tk);
+  jobs::ExtractColumns(tk, kExtractionPage);
   return tk.ReadControlText(编辑框_提取_输出);
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/text/text_encoding.h"
+#include "text/text_encoding.h"
 #include "platform/code_page.h"
 
 namespace batch {

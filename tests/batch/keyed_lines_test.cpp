@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "app/hashtable/text_hash_table.h"
+#include "hashtable/text_hash_table.h"
 #include "platform/code_page.h"
 
 namespace batch {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <random>
 
-#include "app/toolkit/in_memory_toolkit.h"
-#include "app/windows/main_window_controls.h"
-#include "app/windows/tool_windows.h"
+#include "toolkit/in_memory_toolkit.h"
+#include "app/main_window_controls.h"
+#include "app/tool_windows.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
 
@@ -18,7 +18,7 @@ using main_window::编辑框_提取_输出;
 
 // What the window's output box holds after the job appended `pieces`.
 std::string InWindow(const std::vector<std::string>& pieces) {
-  toolkit::InMemoryToolkit tk{windows::ToolWindows()};
+  toolkit::InMemoryToolkit tk{app::ToolWindows()};
   tk.WriteControlText(编辑框_提取_输出, "");
   for (const std::string& piece : pieces) tk.AppendEditText(编辑框_提取_输出, piece);
   return tk.ReadControlText(编辑框_提取_输出);

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "app/text/text_encoding.h"
+#include "text/text_encoding.h"
 #include "http/http_request.h"
 #include "json/json_document.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/windows/main_window_controls.h"
+#include "app/main_window_controls.h"
 #include "gui/tool_main.h"
 #include "platform/code_page.h"
 

@@ -13,9 +13,9 @@
 // moc needs none of the tool's own headers (and cannot read the control table).
 #ifndef Q_MOC_RUN
 #include "app/main_window.h"
-#include "app/toolkit/line_ends.h"
-#include "app/windows/main_window_controls.h"
-#include "app/windows/tool_windows.h"
+#include "toolkit/line_ends.h"
+#include "app/main_window_controls.h"
+#include "app/tool_windows.h"
 #include "gui/qt_text.h"
 #include "gui/qt_toolkit.h"
 #include "gui/text_box_view.h"
@@ -69,7 +69,7 @@ class TextBoxViewTest : public QObject {
 
  private slots:
   void init() {
-    tk_ = std::make_unique<gui::QtToolkit>(windows::ToolWindows());
+    tk_ = std::make_unique<gui::QtToolkit>(app::ToolWindows());
     tk_->SetEventHandler([this](toolkit::ControlId control, toolkit::ControlEvent, std::string_view argument) {
       app::HandleMainWindowEvent(*tk_, control, argument);
     });

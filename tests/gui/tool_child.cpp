@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/windows/main_window_controls.h"
+#include "app/main_window_controls.h"
 #include "gui/tool_main.h"
 
 namespace gui_test {

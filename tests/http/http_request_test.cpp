@@ -338,7 +338,7 @@ TEST(HttpRequest, CopiesShareThePlatformObject) {
   copy.CookieJar("b=2");
   EXPECT_EQ(original.CookieJar(), "a=1");
   EXPECT_EQ(copy.CookieJar(), "b=2");
-  auto replacement = std::make_shared<platform::WebRequest>();
+  auto replacement = std::make_shared<http::WebRequest>();
   EXPECT_EQ(copy.ComObject(replacement), replacement);
   EXPECT_NE(original.ComObject(), replacement);
   copy.ReleaseComObject();
@@ -375,15 +375,15 @@ TEST(HttpRequest, RedirectOptionFollowsTheCookieMode) {
   EXPECT_EQ(option6(), 0) << "the object follows redirects itself";
   request.SetFollowRedirects(1);
   EXPECT_EQ(option6(), 0);
-  EXPECT_EQ(request.Option(6, 1), platform::WebOptionValue(1));
+  EXPECT_EQ(request.Option(6, 1), http::WebOptionValue(1));
   EXPECT_EQ(option6(), 0);
   request.SetCookieMode(5);  // out of range: mode 0
   EXPECT_EQ(request.CookieModeValue(), 0);
   EXPECT_EQ(option6(), 1);
   request.SetFollowRedirects(0);
   EXPECT_EQ(option6(), 0);
-  EXPECT_EQ(request.Option(6), platform::WebOptionValue(0));
-  EXPECT_EQ(request.Option(4), platform::WebOptionValue(platform::kIgnoreAllCertificateErrors));
+  EXPECT_EQ(request.Option(6), http::WebOptionValue(0));
+  EXPECT_EQ(request.Option(4), http::WebOptionValue(platform::kIgnoreAllCertificateErrors));
 }
 
 }  // namespace

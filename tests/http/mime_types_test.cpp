@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/text/text.h"
+#include "text/text.h"
 #include "http/mime_script.h"
 #include "http/script_host.h"
 

@@ -1,4 +1,4 @@
-#include "platform/web_request.h"
+#include "http/web_request.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,9 @@
 #include "platform/web_exchange.h"
 #include "tests/http/test_server.h"
 
-namespace platform {
+namespace http {
+
+using namespace platform;
 namespace {
 
 using http_test::Reply;
@@ -330,4 +332,4 @@ TEST(WebRequest, ProxyAndCredentials) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace http

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <thread>
 
-#include "app/toolkit/in_memory_toolkit.h"
-#include "app/windows/tool_windows.h"
-#include "app/windows/update_window_controls.h"
+#include "toolkit/in_memory_toolkit.h"
+#include "app/tool_windows.h"
+#include "update/update_window_controls.h"
 #include "tests/http/test_server.h"
 
 namespace {
@@ -45,7 +45,7 @@ class DownloadTest : public ::testing::Test {
   std::string target() const { return (folder_ / "new.tmp").string(); }
 
   fs::path folder_;
-  toolkit::InMemoryToolkit tk_{windows::ToolWindows()};
+  toolkit::InMemoryToolkit tk_{app::ToolWindows()};
 };
 
 TEST(ProgressPosition, ThousandthsTruncatedAndZeroWithoutTotal) {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/toolkit/in_memory_toolkit.h"
-#include "app/windows/tool_windows.h"
+#include "toolkit/in_memory_toolkit.h"
+#include "app/tool_windows.h"
 #include "cloud/cloud_settings.h"
 #include "platform/executable.h"
 #include "tests/http/test_server.h"
@@ -64,7 +64,7 @@ TEST(InstallUpdate, OnlyTheSignedReleaseOfTheOfferedVersionIsInstalled) {
   const std::vector<std::string> before = TemporaryFiles();
   for (const auto& c : cases) {
     TestServer server([&](const auto&) { return http_test::Reply{Response(200, "OK", {}, c.served)}; });
-    toolkit::InMemoryToolkit tk{windows::ToolWindows()};
+    toolkit::InMemoryToolkit tk{app::ToolWindows()};
     update::PendingUpdate() = {server.Url("/qxtxt-2"), "log", c.version, c.signature};
     EXPECT_FALSE(update::InstallUpdate(tk, c.key)) << c.what;
     EXPECT_EQ(tk.OpenedUrls(), std::vector<std::string>{server.Url("/qxtxt-2")}) << c.what;

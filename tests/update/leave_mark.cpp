@@ -1,7 +1,7 @@
 // A program for the program swap's tests: started, it leaves a file named
 // "ran" beside itself, so that a test sees that the swap started it.
 #include "platform/executable.h"
-#include "platform/file_operations.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 
 int main() {

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/toolkit/in_memory_toolkit.h"
-#include "app/windows/main_window_controls.h"
-#include "app/windows/tool_windows.h"
-#include "app/windows/update_window_controls.h"
+#include "toolkit/in_memory_toolkit.h"
+#include "app/main_window_controls.h"
+#include "app/tool_windows.h"
+#include "update/update_window_controls.h"
 #include "cloud/cloud_settings.h"
 #include "cloud/remote_config.h"
 #include "platform/code_page.h"
@@ -36,7 +36,7 @@ Outcome Check(const std::string& config) {
   cloud::QXInit("10001", "", 1, "qxtxt", service.Url(""));
   cloud::Settings().deviceId = "0123456789abcdef0123456789abcdef";
   update::ReleasePendingUpdate();
-  toolkit::InMemoryToolkit tk{windows::ToolWindows()};
+  toolkit::InMemoryToolkit tk{app::ToolWindows()};
   Outcome outcome;
   tk.SetEventHandler([&](toolkit::ControlId control, toolkit::ControlEvent event, std::string_view) {
     if (control == update_window::UpdateWindow && event == toolkit::ControlEvent::kCreated) {
@@ -105,7 +105,7 @@ TEST(OfferUpdate, LeftoverBackupIsDeletedEvenWithoutService) {
   const std::string backup = platform::ExecutablePath() + ".bak";
   std::ofstream(backup) << "old";
   cloud::QXInit("10001", "", 1, "qxtxt", "http://127.0.0.1:1");
-  toolkit::InMemoryToolkit tk{windows::ToolWindows()};
+  toolkit::InMemoryToolkit tk{app::ToolWindows()};
   EXPECT_FALSE(update::OfferUpdate(tk, main_window::kWindow));
   EXPECT_FALSE(std::filesystem::exists(backup));
   EXPECT_EQ(cloud::RemoteConfig()->GetNumber("params.qxtxt.ver"), 0);

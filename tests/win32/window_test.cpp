@@ -12,11 +12,11 @@
 #include <thread>
 
 #include "app/commands.h"
-#include "app/jobs/extract_columns.h"
+#include "jobs/extract_columns.h"
 #include "app/tool.h"
-#include "app/windows/main_window_controls.h"
-#include "app/windows/tool_windows.h"
-#include "app/windows/update_window_controls.h"
+#include "app/main_window_controls.h"
+#include "app/tool_windows.h"
+#include "update/update_window_controls.h"
 #include "platform/code_page.h"
 #include "platform/wide_text_win.h"
 #include "tests/http/test_server.h"
@@ -150,7 +150,7 @@ std::vector<std::string> CutCaptions(win32::Win32Toolkit& toolkit, WindowId wind
 class Win32Window : public ::testing::Test {
  protected:
   void SetUp() override {
-    toolkit_ = std::make_unique<win32::Win32Toolkit>(windows::ToolWindows());
+    toolkit_ = std::make_unique<win32::Win32Toolkit>(app::ToolWindows());
     toolkit_->SetEventHandler([this](ControlId control, toolkit::ControlEvent event, std::string_view argument) {
       app::HandleEvent(*toolkit_, control, event, argument);
     });
@@ -209,7 +209,7 @@ constexpr KindForm kForms[] = {
 };
 
 TEST_F(Win32Window, EveryControlSitsAtItsTablePlaceWithItsCaptionAndKind) {
-  for (const toolkit::WindowSpec* window : windows::ToolWindows()) {
+  for (const toolkit::WindowSpec* window : app::ToolWindows()) {
     const auto rows = window->controls;
     HWND top = toolkit_->Window(window->id);
     RECT outer;
@@ -351,10 +351,10 @@ TEST_F(Win32Window, ClicksTickBoxesAndTheRadioPairIsOneGroup) {
 
 // The extraction as the in-memory toolkit does it, for comparison.
 text::Text ExtractedInMemory(const text::Text& input, std::initializer_list<int> columns) {
-  toolkit::InMemoryToolkit memory(windows::ToolWindows());
+  toolkit::InMemoryToolkit memory(app::ToolWindows());
   memory.WriteControlText(编辑框_提取_输入, input);
   for (int column : columns) memory.SetTicked(memory.FindControlByTag(kWindow, column).control, true);
-  jobs::ExtractColumns(memory);
+  jobs::ExtractColumns(memory, main_window::kExtractionPage);
   return memory.ReadControlText(编辑框_提取_输出);
 }
 
