@@ -16,12 +16,6 @@ namespace gui {
 QString ToQString(std::string_view text);
 text::Text FromQString(const QString& string);
 
-// A text from the platform as a multi-line box stores it, appended to
-// `out`: code page 936 with CR LF line ends (toolkit::AppendLines, which
-// carries `ends_with_lone_cr` across calls). Converted a megabyte at a time,
-// so that each byte passes through the cache once.
-void AppendAsBoxLines(text::Text& out, QStringView string, bool& ends_with_lone_cr);
-
 // CR LF becomes LF on the way out; the way back needs nothing, since
 // multi-line boxes store every line end as CR LF.
 QString ToPlatformLines(std::string_view text);

@@ -220,7 +220,7 @@ QWidget* QtToolkit::MakeWidget(ControlId control, QWidget* parent) {
         return line;
       }
       auto* box = new TextBoxView(ModelOf(control), control, parent);
-      box->read_only = spec.style & toolkit::kReadOnly;
+      box->Editor().read_only = spec.style & toolkit::kReadOnly;
       if (spec.style & toolkit::kVerticalOnly) box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       return box;
     }
@@ -259,22 +259,7 @@ void QtToolkit::ConnectUserInput(ControlId control, QWidget* widget) {
         connect(line, &QLineEdit::textEdited, this,
                 [this, control](const QString& text) { ModelOf(control).WriteText(control, FromQString(text)); });
       } else {
-        auto* box = static_cast<TextBoxView*>(widget);
-        box->edited = [this, control, event = spec.event] {
-          if (event == ControlEvent::kTextChanged) RaiseEvent(control);
-        };
-        box->accepts_files = [this, control] {
-          ControlId drop_object;
-          return DropObjectOf(control, &drop_object) && AcceptsDrops(drop_object);
-        };
-        // A dropped file of a hundred megabytes is read and decoded by a
-        // worker, so the window stays responsive while it loads; what the
-        // user does next still comes after the drop.
-        box->files_dropped = [this, control](std::string_view paths) {
-          ControlId drop_object;
-          if (DropObjectOf(control, &drop_object)) RaiseDropInOrder(drop_object, std::string(paths));
-        };
-        box->run_in_background = [this](std::function<void()> work) { StartWorkerThread(std::move(work)); };
+        static_cast<TextBoxView*>(widget)->Editor().hooks = HooksOfBox(control);
       }
       break;
     default:
@@ -341,7 +326,7 @@ void QtToolkit::Sync(bool without_budget) {
   });
   if (!without_budget) return;
   ForEachControl([this](ControlId id) {
-    if (auto* box = dynamic_cast<TextBoxView*>(Widget(id))) box->CatchUpNow();
+    if (auto* box = dynamic_cast<TextBoxView*>(Widget(id))) box->Editor().CatchUpNow();
   });
 }
 
@@ -350,7 +335,7 @@ bool QtToolkit::WidgetsCaughtUp() const {
   for (const auto& window : widgets_) {
     for (const QPointer<QWidget>& widget : window) {
       auto* box = dynamic_cast<TextBoxView*>(widget.data());
-      if (box && !box->CaughtUp()) return false;
+      if (box && !box->Editor().CaughtUp()) return false;
     }
   }
   return true;
@@ -378,7 +363,7 @@ void QtToolkit::Apply(ControlId control) {
         QString text = ToQString(model.ReadText(control));
         if (line->text() != text) line->setText(text);
       } else {
-        static_cast<TextBoxView*>(widget)->Follow();
+        static_cast<TextBoxView*>(widget)->Editor().Follow();
       }
       break;
     default:

@@ -10,26 +10,20 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <climits>
-#include <memory>
-#include <thread>
 
-#include "toolkit/line_ends.h"
 #include "gui/qt_text.h"
 #include "platform/code_page.h"
 
 namespace gui {
 namespace {
 
-constexpr qint64 kSliceMs = 8;            // the longest a slice of learning runs
-constexpr int kRepaintAfterMs = 4;        // when a worker held the text during a paint
-constexpr int kSlicePauseMs = 1;          // lets paint and input events in between
-constexpr qsizetype kLargePaste = 1 << 20;  // characters: converted in the background
-constexpr size_t kLargeCopy = 1 << 20;       // bytes: converted in the background
+constexpr int kRepaintAfterMs = 4;  // when a worker held the text during a paint
+constexpr int kSlicePauseMs = 1;    // lets paint and input events in between
+
 bool IsFileDrag(const QMimeData* data) {
   if (!data->hasUrls()) return false;
   for (const QUrl& url : data->urls()) {
@@ -47,27 +41,10 @@ std::string JoinedPaths(const QList<QUrl>& urls) {
   return joined;
 }
 
-// A large paste as a box stores it (AppendAsBoxLines), converted in two
-// halves at once on two threads. The cut splits no surrogate pair and no
-// CR LF, so the halves' lines join to the whole text's lines.
-std::pair<std::string, std::string> AsBoxLinesInHalves(QStringView text) {
-  qsizetype cut = text.size() / 2;
-  if (cut > 0 && (text[cut - 1].isHighSurrogate() || (text[cut - 1] == u'\r' && text[cut] == u'\n'))) ++cut;
-  std::pair<std::string, std::string> halves;
-  // Room for a CR before most LFs, without regrowing, for mostly ASCII text.
-  halves.first.reserve(size_t(cut + cut / 8));
-  halves.second.reserve(size_t(text.size() - cut + (text.size() - cut) / 8));
-  bool first_lone_cr = false, second_lone_cr = false;
-  std::thread second([&] { AppendAsBoxLines(halves.second, text.sliced(cut), second_lone_cr); });
-  AppendAsBoxLines(halves.first, text.first(cut), first_lone_cr);
-  second.join();
-  return halves;
-}
-
 }  // namespace
 
 TextBoxView::TextBoxView(toolkit::ControlModel& model, toolkit::ControlId control, QWidget* parent)
-    : QAbstractScrollArea(parent), text_(model, control) {
+    : QAbstractScrollArea(parent), editor_(model, control, *this, toolkit::PlatformLines::kLf) {
   QFont cells;  // only the family is set: the size follows the window's
   cells.setFamilies({QStringLiteral("WenQuanYi Micro Hei Mono")});
   cells.setStyleHint(QFont::TypeWriter);
@@ -79,7 +56,7 @@ TextBoxView::TextBoxView(toolkit::ControlModel& model, toolkit::ControlId contro
   viewport()->setAcceptDrops(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Follow();
+  editor_.Follow();
 }
 
 void TextBoxView::changeEvent(QEvent* event) {
@@ -97,277 +74,126 @@ void TextBoxView::TakeFontMetrics() {
   line_height_ = std::max(1, metrics.lineSpacing());
   ascent_ = metrics.ascent();
   horizontalScrollBar()->setSingleStep(int(cell_width_ * 4));
-  UpdateScrollBars();
+  UpdateScrollRanges();
 }
 
-// ---- learning the model's text ----
+// ---- the editor's surface ----
 
-void TextBoxView::Follow() {
-  if (slice_scheduled_) return;
-  slice_scheduled_ = true;
-  QTimer::singleShot(kSlicePauseMs, this, [this] {
-    slice_scheduled_ = false;
-    CatchUp(kSliceMs);
-    if (!caught_up_) Follow();
-  });
+void TextBoxView::LearnSoon() {
+  QTimer::singleShot(kSlicePauseMs, this, [this] { editor_.LearnSlice(); });
 }
 
-void TextBoxView::CatchUp(qint64 budget_ms) {
-  caught_up_ = false;
-  if (pasting_) return;  // the model's text changes under the paste: learnt when it lands
-  const toolkit::Learnt learnt = text_.Learn(std::chrono::milliseconds(budget_ms));
-  caught_up_ = learnt.caught_up;
-  const bool replaced = learnt.replaced, grew = learnt.grew, appended = learnt.appended;
-  if (replaced) {
-    caret_ = anchor_ = wanted_column_ = 0;
-    reveal_caret_ = false;
-  }
-  if (!replaced && !grew) return;
-  UpdateScrollBars();
-  if (replaced) {
-    verticalScrollBar()->setValue(0);
-    horizontalScrollBar()->setValue(0);
-  }
-  // Appended output grows at the caret, in view, as the user watches.
-  if (grew && appended) {
-    caret_ = anchor_ = text_.Length();
-    EnsureCaretVisible();
-  }
-  if (caught_up_ && reveal_caret_) {
-    reveal_caret_ = false;
-    EnsureCaretVisible();
-  }
-  viewport()->update();
+void TextBoxView::Redraw() { viewport()->update(); }
+
+void TextBoxView::ScrollToStart() {
+  verticalScrollBar()->setValue(0);
+  horizontalScrollBar()->setValue(0);
+}
+
+void TextBoxView::PutOnClipboard(const std::u16string& text) {
+  QGuiApplication::clipboard()->setText(QString::fromUtf16(text.data(), qsizetype(text.size())));
+}
+
+std::u16string TextBoxView::ClipboardText() {
+  const QString text = QGuiApplication::clipboard()->text();
+  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+}
+
+std::function<void(std::function<void()>)> TextBoxView::PostToWindowThread() {
+  return [self = QPointer<TextBoxView>(this)](std::function<void()> work) {
+    QMetaObject::invokeMethod(
+        self, [self, work = std::move(work)] {
+          if (self) work();
+        },
+        Qt::QueuedConnection);
+  };
 }
 
 size_t TextBoxView::OffsetAt(QPoint point) const {
+  const toolkit::BoxText& text = editor_.Text();
   long long line = (long long)FirstLineInView() + (point.y() < 0 ? -1 : point.y() / line_height_);
-  line = std::clamp(line, 0LL, (long long)text_.LineCount() - 1);
+  line = std::clamp(line, 0LL, (long long)text.LineCount() - 1);
   const qreal column = (point.x() + horizontalScrollBar()->value()) / cell_width_ + 0.5;
-  return text_.OffsetInLine(size_t(line), size_t(std::max<qreal>(0, column)));
+  return text.OffsetInLine(size_t(line), size_t(std::max<qreal>(0, column)));
 }
 
 size_t TextBoxView::FirstLineInView() const { return size_t(verticalScrollBar()->value()); }
 
-std::pair<size_t, size_t> TextBoxView::Selection() const { return std::minmax(caret_, anchor_); }
-
 QString TextBoxView::PlainText() {
-  CatchUpNow();
-  return ToPlatformLines(text_.Read(0, text_.Length(), true).value_or(std::string()));
-}
-
-// ---- editing ----
-
-void TextBoxView::Replace(size_t from, size_t to, std::string_view bytes) {
-  if (!TakesEdits()) return;
-  if (to > text_.Length()) CatchUpNow();  // the end of a large paste not learnt yet
-  bool relearn = false;
-  if (!text_.Splice(from, to, bytes, &relearn)) return;
-  if (relearn) {  // learnt again from the model, in slices
-    reveal_caret_ = true;
-    Follow();
-  }
-  caret_ = anchor_ = from + bytes.size();
-  if (!reveal_caret_) {
-    wanted_column_ = text_.ColumnOf(caret_);
-    EnsureCaretVisible();
-  }
-  UpdateScrollBars();
-  viewport()->update();
-  edited();
-}
-
-void TextBoxView::InsertText(const QString& text) {
-  std::string lines;
-  bool lone_cr = false;
-  toolkit::AppendLines(lines, FromQString(text), lone_cr);
-  ReplaceSelection(lines);
-}
-
-void TextBoxView::SelectAll() {
-  CatchUpNow();
-  anchor_ = 0;
-  MoveCaretTo(text_.Length(), true);
-}
-
-void TextBoxView::Copy() {
-  auto [from, to] = Selection();
-  if (from == to) return;
-  if (to - from < kLargeCopy) {
-    std::optional<std::string> bytes = text_.Read(from, to, true);
-    if (bytes) CopyLanded(++copies_made_, ToPlatformLines(*bytes), false);
-    return;
-  }
-  CopyInBackground(nullptr);
-}
-
-void TextBoxView::Cut() {
-  if (!TakesEdits()) return;
-  auto [from, to] = Selection();
-  if (to - from < kLargeCopy) {
-    Copy();
-    ReplaceSelection({});
-  } else if (std::optional<std::string> bytes = text_.Read(from, to, true)) {
-    auto taken = std::make_shared<const std::string>(std::move(*bytes));  // taken now, as they go next
-    ReplaceSelection({});
-    CopyInBackground(std::move(taken));
-  }
-}
-
-// A large selection is read (unless a cut has taken it already) and
-// converted by a worker, and reaches the clipboard when it lands, unless a
-// later copy got there first. Meanwhile the box takes no edit, so what the
-// worker reads is what was selected, and a paste asked for waits.
-void TextBoxView::CopyInBackground(std::shared_ptr<const std::string> taken) {
-  const uint64_t number = ++copies_made_;
-  QPointer<TextBoxView> self(this);
-  run_in_background([self, taken, number, &model = text_.Model(), control = text_.Control(), generation = text_.Generation(),
-                     range = Selection()] {
-    std::optional<std::string> read;
-    if (!taken) read = toolkit::ReadGeneration(model, control, generation, range.first, range.second, true);
-    std::optional<QString> text;
-    if (taken || read) text = ToPlatformLines(taken ? *taken : *read);  // else a program write came first
-    QMetaObject::invokeMethod(
-        self, [self, number, text = std::move(text)] {
-          if (self) self->CopyLanded(number, text, true);
-        },
-        Qt::QueuedConnection);
-  });
-  ++copies_converting_;
-}
-
-void TextBoxView::CopyLanded(uint64_t number, const std::optional<QString>& text, bool converted_in_background) {
-  if (text && number > newest_copy_on_clipboard_) {
-    QGuiApplication::clipboard()->setText(*text);
-    newest_copy_on_clipboard_ = number;
-  }
-  if (converted_in_background) --copies_converting_;
-  if (copies_converting_ == 0 && paste_after_copy_) {
-    paste_after_copy_ = false;
-    Paste();
-  }
-}
-
-void TextBoxView::Paste() {
-  if (copies_converting_ > 0) {
-    paste_after_copy_ = true;
-    return;
-  }
-  const QString text = QGuiApplication::clipboard()->text();
-  if (text.size() >= kLargePaste) return PasteLarge(text);
-  if (!text.isEmpty()) InsertText(text);
-}
-
-// The conversion and the model's copy run in the background; the box takes
-// no edit and learns nothing until the paste lands, so its index and the
-// offsets the paste was given stay those of the model's text.
-void TextBoxView::PasteLarge(const QString& text) {
-  if (!TakesEdits()) return;
-  if (Selection().second > text_.Length()) CatchUpNow();
-  pasting_ = true;
-  QPointer<TextBoxView> self(this);
-  run_in_background([self, text, &model = text_.Model(), control = text_.Control(), generation = text_.Generation(),
-                     range = Selection()] {
-    const std::pair<std::string, std::string> halves = AsBoxLinesInHalves(text);
-    const std::string_view lines[] = {halves.first, halves.second};
-    const bool landed = model.SpliceFromView(control, generation, range.first, range.second, lines);
-    QMetaObject::invokeMethod(
-        self, [self, from = range.first, length = landed ? halves.first.size() + halves.second.size() : std::string::npos] {
-          if (self) self->PasteLanded(from, length);
-        },
-        Qt::QueuedConnection);
-  });
-}
-
-void TextBoxView::PasteLanded(size_t from, size_t length) {
-  pasting_ = false;
-  if (length != std::string::npos) {  // else a program write came first and won
-    text_.Forget(from);
-    caret_ = anchor_ = from + length;
-    reveal_caret_ = true;
-    edited();
-  }
-  Follow();
-}
-
-void TextBoxView::MoveCaretTo(size_t offset, bool keep_anchor) {
-  caret_ = std::min(offset, text_.Length());
-  if (!keep_anchor) anchor_ = caret_;
-  EnsureCaretVisible();
-  viewport()->update();
+  editor_.CatchUpNow();
+  const toolkit::BoxText& text = editor_.Text();
+  return ToPlatformLines(text.Read(0, text.Length(), true).value_or(std::string()));
 }
 
 // ---- keys, mouse, drops ----
 
+namespace {
+
+std::u16string_view Units(const QString& text) {
+  return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+}
+
+}  // namespace
+
 void TextBoxView::keyPressEvent(QKeyEvent* event) {
   if (HandleCommandKey(event) || HandleMoveKey(event)) return event->accept();
-  auto [from, to] = Selection();
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      return ReplaceSelection(text::kLineEnd);
+      return editor_.NewLine();
     case Qt::Key_Backspace:
-      return Replace(from == to ? text_.PreviousCharStart(from) : from, to, {});
+      return editor_.Backspace();
     case Qt::Key_Delete:
-      return Replace(from, from == to ? text_.NextCharStart(to) : to, {});
+      return editor_.Delete();
     default:
       break;
   }
   const QString typed = event->text();
   const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
   if (!command && !typed.isEmpty() && (typed[0] == QLatin1Char('\t') || typed[0] >= QLatin1Char(' '))) {
-    return InsertText(typed);
+    return editor_.Type(Units(typed));
   }
   QAbstractScrollArea::keyPressEvent(event);
 }
 
 bool TextBoxView::HandleCommandKey(QKeyEvent* event) {
-  if (event->matches(QKeySequence::SelectAll)) SelectAll();
-  else if (event->matches(QKeySequence::Copy)) Copy();
-  else if (event->matches(QKeySequence::Cut)) Cut();
-  else if (event->matches(QKeySequence::Paste)) Paste();
+  if (event->matches(QKeySequence::SelectAll)) editor_.SelectAll();
+  else if (event->matches(QKeySequence::Copy)) editor_.Copy();
+  else if (event->matches(QKeySequence::Cut)) editor_.Cut();
+  else if (event->matches(QKeySequence::Paste)) editor_.Paste();
   else return false;
   return true;
 }
 
 bool TextBoxView::HandleMoveKey(QKeyEvent* event) {
-  const size_t line = text_.LineOf(caret_);
-  const size_t last_line = text_.LineCount() - 1, page = size_t(RowsInView());
-  auto to_line = [&](size_t target) { return text_.OffsetInLine(target, wanted_column_); };
+  using toolkit::BoxKey;
   struct Move {
     QKeySequence::StandardKey move, select;
-    std::function<size_t()> target;
-    bool keeps_column;
+    BoxKey key;
   };
-  const Move moves[] = {
-      {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, [&] { return text_.NextCharStart(caret_); }, false},
-      {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar,
-       [&] { return text_.PreviousCharStart(caret_); }, false},
-      {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine,
-       [&] { return line < last_line ? to_line(line + 1) : text_.Length(); }, true},
-      {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine,
-       [&] { return line > 0 ? to_line(line - 1) : 0; }, true},
-      {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage,
-       [&] { return to_line(std::min(last_line, line + page)); }, true},
-      {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage,
-       [&] { return to_line(line > page ? line - page : 0); }, true},
-      {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, [&] { return text_.Index().Start(line); }, false},
-      {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, [&] { return text_.Index().End(line); }, false},
-      {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, [] { return size_t{0}; }, false},
-      {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, [&] { return text_.Length(); }, false},
+  static constexpr Move kMoves[] = {
+      {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, BoxKey::kNextChar},
+      {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, BoxKey::kPreviousChar},
+      {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, BoxKey::kNextLine},
+      {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, BoxKey::kPreviousLine},
+      {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, BoxKey::kNextPage},
+      {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, BoxKey::kPreviousPage},
+      {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, BoxKey::kLineStart},
+      {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, BoxKey::kLineEnd},
+      {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, BoxKey::kTextStart},
+      {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, BoxKey::kTextEnd},
   };
-  for (const Move& move : moves) {
+  for (const Move& move : kMoves) {
     const bool select = event->matches(move.select);
     if (!select && !event->matches(move.move)) continue;
-    MoveCaretTo(move.target(), select);
-    if (!move.keeps_column) wanted_column_ = text_.ColumnOf(caret_);
+    editor_.Move(move.key, select);
     return true;
   }
   return false;
 }
 
 void TextBoxView::inputMethodEvent(QInputMethodEvent* event) {
-  if (!event->commitString().isEmpty()) InsertText(event->commitString());
+  if (!event->commitString().isEmpty()) editor_.Type(Units(event->commitString()));
   event->accept();
 }
 
@@ -384,13 +210,12 @@ QVariant TextBoxView::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 void TextBoxView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
-  MoveCaretTo(OffsetAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
-  wanted_column_ = text_.ColumnOf(caret_);
+  editor_.Click(OffsetAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
 }
 
 void TextBoxView::mouseMoveEvent(QMouseEvent* event) {
   if (!(event->buttons() & Qt::LeftButton)) return QAbstractScrollArea::mouseMoveEvent(event);
-  MoveCaretTo(OffsetAt(event->position().toPoint()), true);
+  editor_.MoveCaretTo(OffsetAt(event->position().toPoint()), true);
 }
 
 void TextBoxView::focusInEvent(QFocusEvent* event) {
@@ -404,18 +229,18 @@ void TextBoxView::focusOutEvent(QFocusEvent* event) {
 }
 
 void TextBoxView::contextMenuEvent(QContextMenuEvent* event) {
-  const bool selected = Selection().first != Selection().second;
+  const bool selected = editor_.Selection().first != editor_.Selection().second;
   QMenu menu(this);
-  menu.addAction(QStringLiteral("剪切(&T)"), this, &TextBoxView::Cut)->setEnabled(selected && isEnabled());
-  menu.addAction(QStringLiteral("复制(&C)"), this, &TextBoxView::Copy)->setEnabled(selected);
-  menu.addAction(QStringLiteral("粘贴(&P)"), this, &TextBoxView::Paste)->setEnabled(isEnabled());
+  menu.addAction(QStringLiteral("剪切(&T)"), this, [this] { editor_.Cut(); })->setEnabled(selected && isEnabled());
+  menu.addAction(QStringLiteral("复制(&C)"), this, [this] { editor_.Copy(); })->setEnabled(selected);
+  menu.addAction(QStringLiteral("粘贴(&P)"), this, [this] { editor_.Paste(); })->setEnabled(isEnabled());
   menu.addSeparator();
-  menu.addAction(QStringLiteral("全选(&A)"), this, &TextBoxView::SelectAll);
+  menu.addAction(QStringLiteral("全选(&A)"), this, [this] { editor_.SelectAll(); });
   menu.exec(event->globalPos());
 }
 
 bool TextBoxView::TakesDrop(const QMimeData* data) const {
-  return IsFileDrag(data) ? accepts_files() : TakesEdits() && data->hasText();
+  return IsFileDrag(data) ? editor_.hooks.accepts_files() : editor_.TakesEdits() && data->hasText();
 }
 
 void TextBoxView::dragEnterEvent(QDragEnterEvent* event) {
@@ -429,45 +254,49 @@ void TextBoxView::dragMoveEvent(QDragMoveEvent* event) {
 void TextBoxView::dropEvent(QDropEvent* event) {
   const QMimeData* data = event->mimeData();
   if (IsFileDrag(data)) {
-    if (!accepts_files()) return event->ignore();
+    if (!editor_.hooks.accepts_files()) return event->ignore();
     event->acceptProposedAction();
-    return files_dropped(JoinedPaths(data->urls()));
+    return editor_.hooks.files_dropped(JoinedPaths(data->urls()));
   }
-  if (!TakesEdits() || !data->hasText()) return event->ignore();
+  if (!editor_.TakesEdits() || !data->hasText()) return event->ignore();
   event->acceptProposedAction();
-  MoveCaretTo(OffsetAt(event->position().toPoint()));
-  InsertText(data->text());
+  editor_.MoveCaretTo(OffsetAt(event->position().toPoint()));
+  editor_.Type(Units(data->text()));
 }
 
 // ---- showing ----
 
-int TextBoxView::RowsInView() const { return std::max(1, viewport()->height() / line_height_); }
+size_t TextBoxView::RowsInView() const { return size_t(std::max(1, viewport()->height() / line_height_)); }
 
-void TextBoxView::UpdateScrollBars() {
-  const int rows = RowsInView();
+void TextBoxView::UpdateScrollRanges() {
+  const toolkit::BoxText& text = editor_.Text();
+  const int rows = int(RowsInView());
   verticalScrollBar()->setPageStep(rows);
-  verticalScrollBar()->setRange(0, int(std::clamp<long long>((long long)text_.LineCount() - rows, 0, INT_MAX)));
-  const long long width = (long long)(qreal(text_.Index().LongestLine() + 1) * cell_width_);
+  verticalScrollBar()->setRange(0, int(std::clamp<long long>((long long)text.LineCount() - rows, 0, INT_MAX)));
+  const long long width = (long long)(qreal(text.Index().LongestLine() + 1) * cell_width_);
   horizontalScrollBar()->setPageStep(viewport()->width());
   horizontalScrollBar()->setRange(0, int(std::clamp<long long>(width - viewport()->width(), 0, INT_MAX)));
 }
 
 void TextBoxView::EnsureCaretVisible() {
-  UpdateScrollBars();
-  const size_t line = text_.LineOf(std::min(caret_, text_.Length()));
+  UpdateScrollRanges();
+  const toolkit::BoxText& text = editor_.Text();
+  const size_t caret = editor_.Caret();
+  const size_t line = text.LineOf(std::min(caret, text.Length()));
   QScrollBar* vertical = verticalScrollBar();
   const size_t rows = size_t(RowsInView()), first = FirstLineInView();
   if (line < first) vertical->setValue(int(line));
   else if (line >= first + rows) vertical->setValue(int(line - rows + 1));
   QScrollBar* horizontal = horizontalScrollBar();
-  const long long x = (long long)(qreal(caret_ - text_.Index().Start(line)) * cell_width_), width = viewport()->width();
+  const long long x = (long long)(qreal(caret - text.Index().Start(line)) * cell_width_), width = viewport()->width();
   if (x < horizontal->value()) horizontal->setValue(int(std::max(0LL, x - width / 4)));
   else if (x + 2 > horizontal->value() + width) horizontal->setValue(int(std::min<long long>(x + width / 4, INT_MAX)));
 }
 
 QRect TextBoxView::CaretRect() const {
-  const size_t caret = std::min(caret_, text_.Length()), line = text_.LineOf(caret);
-  const long long x = (long long)XOf(caret - text_.Index().Start(line));
+  const toolkit::BoxText& text = editor_.Text();
+  const size_t caret = std::min(editor_.Caret(), text.Length()), line = text.LineOf(caret);
+  const long long x = (long long)XOf(caret - text.Index().Start(line));
   const long long y = ((long long)line - (long long)FirstLineInView()) * line_height_;
   return QRect(int(std::clamp<long long>(x, -1, INT_MAX / 2)), int(std::clamp<long long>(y, -line_height_, INT_MAX / 2)),
                1, line_height_);
@@ -475,7 +304,7 @@ QRect TextBoxView::CaretRect() const {
 
 void TextBoxView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  UpdateScrollBars();
+  UpdateScrollRanges();
 }
 
 void TextBoxView::scrollContentsBy(int, int) { viewport()->update(); }
@@ -485,7 +314,7 @@ void TextBoxView::paintEvent(QPaintEvent*) {
   const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
   painter.fillRect(viewport()->rect(), palette().color(group, QPalette::Base));
   const size_t first = FirstLineInView();
-  for (size_t row = 0; row <= size_t(RowsInView()) && first + row < text_.LineCount(); ++row) {
+  for (size_t row = 0; row <= RowsInView() && first + row < LineCount(); ++row) {
     PaintLine(painter, first + row, int(row) * line_height_);
   }
   if (hasFocus() && isEnabled()) painter.fillRect(CaretRect(), palette().color(group, QPalette::Text));
@@ -495,10 +324,11 @@ qreal TextBoxView::XOf(size_t column) const { return qreal(column) * cell_width_
 
 void TextBoxView::PaintLine(QPainter& painter, size_t line, int top) {
   const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
-  const size_t start = text_.Index().Start(line), end = text_.Index().End(line);
+  const toolkit::BoxText& text = editor_.Text();
+  const size_t start = text.Index().Start(line), end = text.Index().End(line);
   const size_t first_column = size_t(horizontalScrollBar()->value() / cell_width_);
   const size_t columns = size_t(viewport()->width() / cell_width_) + 2;
-  std::optional<toolkit::LinePiece> piece = text_.LineInView(line, first_column, columns, false);
+  std::optional<toolkit::LinePiece> piece = text.LineInView(line, first_column, columns, false);
   if (!piece) {  // a worker copies the text right now: paint again shortly
     QTimer::singleShot(kRepaintAfterMs, viewport(), qOverload<>(&QWidget::update));
     return;
@@ -506,7 +336,7 @@ void TextBoxView::PaintLine(QPainter& painter, size_t line, int top) {
   const QGlyphRun glyphs = GlyphsOnCells(piece->bytes, QPointF(XOf(piece->column), top + ascent_));
   painter.setPen(palette().color(group, QPalette::Text));
   painter.drawGlyphRun(QPointF(), glyphs);
-  auto [selection_from, selection_to] = Selection();
+  auto [selection_from, selection_to] = editor_.Selection();
   if (selection_from >= selection_to || selection_from > end || selection_to <= start) return;
   const qreal left = XOf(std::max(selection_from, start) - start);
   const qreal right = XOf(std::min(selection_to, end) - start) + (selection_to > end ? cell_width_ : 0);

@@ -130,6 +130,26 @@ bool InMemoryToolkit::DropObjectOf(ControlId edit_box, ControlId* drop_object) {
   return false;
 }
 
+BoxHooks InMemoryToolkit::HooksOfBox(ControlId edit_box) {
+  BoxHooks hooks;
+  if (ModelOf(edit_box).SpecOf(edit_box).event == ControlEvent::kTextChanged) {
+    hooks.edited = [this, edit_box] { RaiseEvent(edit_box); };
+  }
+  hooks.accepts_files = [this, edit_box] {
+    ControlId drop_object;
+    return DropObjectOf(edit_box, &drop_object) && AcceptsDrops(drop_object);
+  };
+  // A dropped file of a hundred megabytes is read and decoded by a worker,
+  // so the window stays responsive while it loads; what the user does next
+  // still comes after the drop.
+  hooks.files_dropped = [this, edit_box](std::string_view paths) {
+    ControlId drop_object;
+    if (DropObjectOf(edit_box, &drop_object)) RaiseDropInOrder(drop_object, std::string(paths));
+  };
+  hooks.run_in_background = [this](std::function<void()> work) { StartWorkerThread(std::move(work)); };
+  return hooks;
+}
+
 bool InMemoryToolkit::IsEnabled(ControlId control) { return ModelOf(control).IsEnabled(control); }
 
 void InMemoryToolkit::WaitForWorkers() {

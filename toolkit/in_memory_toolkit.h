@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/box_editor.h"
 #include "toolkit/control_model.h"
 #include "toolkit/toolkit.h"
 
@@ -65,6 +66,11 @@ class InMemoryToolkit : public Toolkit {
   bool AcceptsDrops(ControlId drop_object);
   // The drop object wired to `edit_box`, if any.
   bool DropObjectOf(ControlId edit_box, ControlId* drop_object);
+  // What a front end's multi-line box `edit_box` tells this toolkit: its
+  // edits raise its text-changed event (when its row has one), dropped files
+  // go to its drop object (RaiseDropInOrder), and its background work runs
+  // as a worker of this toolkit.
+  BoxHooks HooksOfBox(ControlId edit_box);
 
   bool IsEnabled(ControlId control);
   void WaitForWorkers();

@@ -17,12 +17,13 @@ bool Open(HWND owner) {
 
 }  // namespace
 
-void SetClipboardText(HWND owner, std::string_view cp936) {
-  const std::wstring text = ToWide(cp936);
+void SetClipboardText(HWND owner, std::u16string_view text) {
   const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
   if (!memory) return;
-  std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+  auto* units = static_cast<char16_t*>(GlobalLock(memory));
+  std::memcpy(units, text.data(), text.size() * sizeof(char16_t));
+  units[text.size()] = u'\0';
   GlobalUnlock(memory);
   if (!Open(owner)) {
     GlobalFree(memory);

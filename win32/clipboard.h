@@ -13,8 +13,8 @@
 
 namespace win32 {
 
-// Replaces the clipboard's content by `cp936` (code page 936 bytes).
-void SetClipboardText(HWND owner, std::string_view cp936);
+// Replaces the clipboard's content by `text`.
+void SetClipboardText(HWND owner, std::u16string_view text);
 // The clipboard's text, or the empty text when it holds none.
 std::u16string ClipboardText(HWND owner);
 

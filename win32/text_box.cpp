@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <memory>
 
-#include "toolkit/control_spec.h"
-#include "toolkit/line_ends.h"
 #include "platform/code_page.h"
+#include "toolkit/control_spec.h"
 #include "win32/clipboard.h"
 #include "win32/wide_text.h"
 
@@ -16,13 +17,11 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"QxtxtTextBox";
 constexpr UINT_PTR kSliceTimer = 1, kRepaintTimer = 2;
-constexpr auto kSlice = std::chrono::milliseconds(8);  // the longest a slice of learning runs
-constexpr UINT kSlicePauseMs = 1;                      // lets paint and input messages in between
-constexpr UINT kRepaintAfterMs = 4;                    // when a worker held the text during a paint
+constexpr UINT kSlicePauseMs = 1;    // lets paint and input messages in between
+constexpr UINT kRepaintAfterMs = 4;  // when a worker held the text during a paint
 enum MenuCommand : UINT { kCut = 1, kCopy, kPaste, kSelectAll };
-constexpr size_t kLargePaste = 1 << 20;   // UTF-16 units: converted away from the message loop
-constexpr UINT kPasteLanded = WM_APP;
-constexpr int kMargin = 3;  // pixels between the border and the first column     // wParam: where it went; lParam: its length, or -1: refused
+constexpr UINT kRunPosted = WM_APP;  // lParam: a std::function<void()>* to run and delete
+constexpr int kMargin = 3;           // pixels between the border and the first column
 
 void RegisterClassOnce() {
   static const bool registered = [] {
@@ -52,10 +51,10 @@ bool ControlDown() { return GetKeyState(VK_CONTROL) < 0; }
 
 TextBox::TextBox(toolkit::ControlModel& model, toolkit::ControlId control, HWND parent, RECT place, int id,
                  uint16_t style, HFONT font)
-    : text_(model, control),
+    : editor_(model, control, *this, toolkit::PlatformLines::kCrLf),
       font_(font),
-      read_only_(style & toolkit::kReadOnly),
       horizontal_bar_(!(style & toolkit::kVerticalOnly)) {
+  editor_.read_only = style & toolkit::kReadOnly;
   RegisterClassOnce();
   const DWORD bars = WS_VSCROLL | (horizontal_bar_ ? WS_HSCROLL : 0);
   window_ = CreateWindowExW(WS_EX_CLIENTEDGE, kClassName, L"", WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | bars,
@@ -64,7 +63,7 @@ TextBox::TextBox(toolkit::ControlModel& model, toolkit::ControlId control, HWND 
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TextBox::Procedure));
   TakeFontMetrics();
-  Follow();
+  editor_.Follow();
 }
 
 LRESULT CALLBACK TextBox::Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -84,14 +83,12 @@ LRESULT TextBox::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_ERASEBKGND:
       return 1;  // the paint fills everything
     case WM_SIZE:
-      UpdateScrollBars();
+      UpdateScrollRanges();
       return 0;
     case WM_TIMER:
       KillTimer(window_, w);
       if (w == kSliceTimer) {
-        slice_scheduled_ = false;
-        CatchUp(kSlice);
-        if (!caught_up_) Follow();
+        editor_.LearnSlice();
       } else {
         InvalidateRect(window_, nullptr, FALSE);
       }
@@ -115,8 +112,7 @@ LRESULT TextBox::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_KEYDOWN:
       if (HandleMoveKey(w)) return 0;
       if (w == VK_DELETE) {
-        auto [from, to] = Selection();
-        Replace(from, from == to ? text_.NextCharStart(to) : to, {});
+        editor_.Delete();
         return 0;
       }
       break;
@@ -127,11 +123,10 @@ LRESULT TextBox::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_LBUTTONDBLCLK:
       SetFocus(window_);
       SetCapture(window_);
-      MoveCaretTo(OffsetAt({GET_X_LPARAM(l), GET_Y_LPARAM(l)}), ShiftDown());
-      KeepColumn();
+      editor_.Click(OffsetAt({GET_X_LPARAM(l), GET_Y_LPARAM(l)}), ShiftDown());
       return 0;
     case WM_MOUSEMOVE:
-      if ((w & MK_LBUTTON) && GetCapture() == window_) MoveCaretTo(OffsetAt({GET_X_LPARAM(l), GET_Y_LPARAM(l)}), true);
+      if ((w & MK_LBUTTON) && GetCapture() == window_) editor_.MoveCaretTo(OffsetAt({GET_X_LPARAM(l), GET_Y_LPARAM(l)}), true);
       return 0;
     case WM_LBUTTONUP:
       if (GetCapture() == window_) ReleaseCapture();
@@ -142,9 +137,11 @@ LRESULT TextBox::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_DROPFILES:
       HandleDrop(reinterpret_cast<HDROP>(w));
       return 0;
-    case kPasteLanded:
-      PasteLanded(size_t(w), l);
+    case kRunPosted: {
+      std::unique_ptr<std::function<void()>> work(reinterpret_cast<std::function<void()>*>(l));
+      (*work)();
       return 0;
+    }
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(w);
       TakeFontMetrics();
@@ -152,9 +149,9 @@ LRESULT TextBox::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_);
     case WM_GETTEXTLENGTH:
-      return LRESULT(ToWide(text_.Model().ReadText(text_.Control())).size());
+      return LRESULT(ToWide(editor_.Text().Model().ReadText(editor_.Text().Control())).size());
     case WM_GETTEXT: {  // what other programs (and the tests) read; the model's whole text
-      const std::wstring text = ToWide(text_.Model().ReadText(text_.Control()));
+      const std::wstring text = ToWide(editor_.Text().Model().ReadText(editor_.Text().Control()));
       if (w == 0) return 0;
       const size_t copied = std::min(text.size(), size_t(w) - 1);
       std::copy_n(text.data(), copied, reinterpret_cast<wchar_t*>(l));
@@ -167,161 +164,61 @@ LRESULT TextBox::Handle(UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcW(window_, message, w, l);
 }
 
-// ---- learning the model's text ----
+// ---- the editor's surface ----
 
-void TextBox::Follow() {
-  if (slice_scheduled_) return;
-  slice_scheduled_ = true;
-  SetTimer(window_, kSliceTimer, kSlicePauseMs, nullptr);
+void TextBox::LearnSoon() { SetTimer(window_, kSliceTimer, kSlicePauseMs, nullptr); }
+
+void TextBox::Redraw() { InvalidateRect(window_, nullptr, FALSE); }
+
+void TextBox::ScrollToStart() {
+  first_line_ = 0;
+  x_offset_ = 0;
 }
 
-void TextBox::CatchUp(std::chrono::milliseconds budget) {
-  caught_up_ = false;
-  if (pasting_) return;  // the model's text changes under the paste: learnt when it lands
-  const toolkit::Learnt learnt = text_.Learn(budget);
-  caught_up_ = learnt.caught_up;
-  if (learnt.replaced) {
-    caret_ = anchor_ = wanted_column_ = 0;
-    reveal_caret_ = false;
-    first_line_ = 0;
-    x_offset_ = 0;
-  }
-  if (!learnt.replaced && !learnt.grew) return;
-  UpdateScrollBars();
-  // Appended output grows at the caret, in view, as the user watches.
-  if (learnt.grew && learnt.appended) {
-    caret_ = anchor_ = text_.Length();
-    EnsureCaretVisible();
-  }
-  if (caught_up_ && reveal_caret_) {
-    reveal_caret_ = false;
-    EnsureCaretVisible();
-  }
-  InvalidateRect(window_, nullptr, FALSE);
-}
+void TextBox::PutOnClipboard(const std::u16string& text) { SetClipboardText(window_, text); }
 
-// ---- editing ----
+std::u16string TextBox::ClipboardText() { return win32::ClipboardText(window_); }
 
-void TextBox::Replace(size_t from, size_t to, std::string_view bytes) {
-  if (!TakesEdits()) return;
-  if (to > text_.Length()) CatchUpNow();  // the end of a large edit not learnt yet
-  bool relearn = false;
-  if (!text_.Splice(from, to, bytes, &relearn)) return;
-  caret_ = anchor_ = from + bytes.size();
-  if (relearn) {
-    reveal_caret_ = true;
-    Follow();
-  } else {
-    KeepColumn();
-    EnsureCaretVisible();
-  }
-  UpdateScrollBars();
-  InvalidateRect(window_, nullptr, FALSE);
-  edited();
-}
-
-void TextBox::InsertText(std::u16string_view text) {
-  std::string lines;
-  bool lone_cr = false;
-  toolkit::AppendLines(lines, platform::Utf16ToCp936(text), lone_cr);
-  ReplaceSelection(lines);
-}
-
-void TextBox::SelectAll() {
-  CatchUpNow();
-  anchor_ = 0;
-  MoveCaretTo(text_.Length(), true);
-}
-
-void TextBox::Copy() {
-  auto [from, to] = Selection();
-  if (from == to) return;
-  if (std::optional<std::string> bytes = text_.Read(from, to, true)) SetClipboardText(window_, *bytes);
-}
-
-void TextBox::Cut() {
-  if (!TakesEdits()) return;
-  Copy();
-  ReplaceSelection({});
-}
-
-void TextBox::Paste() {
-  std::u16string text = ClipboardText(window_);
-  if (text.size() >= kLargePaste) return PasteLarge(std::move(text));
-  if (!text.empty()) InsertText(text);
-}
-
-// The conversion and the model's copy run in the background; the box takes
-// no edit and learns nothing until the paste lands, so its index and the
-// offsets the paste was given stay those of the model's text.
-void TextBox::PasteLarge(std::u16string text) {
-  if (!TakesEdits()) return;
-  if (Selection().second > text_.Length()) CatchUpNow();
-  pasting_ = true;
-  run_in_background([window = window_, text = std::move(text), &model = text_.Model(), control = text_.Control(),
-                     generation = text_.Generation(), range = Selection()] {
-    std::string lines;
-    bool lone_cr = false;
-    toolkit::AppendLines(lines, platform::Utf16ToCp936(text), lone_cr);
-    const bool landed = model.SpliceFromView(control, generation, range.first, range.second, lines);
-    PostMessageW(window, kPasteLanded, WPARAM(range.first), landed ? LPARAM(lines.size()) : LPARAM(-1));
-  });
-}
-
-void TextBox::PasteLanded(size_t from, LPARAM length) {
-  pasting_ = false;
-  if (length >= 0) {  // else a program write came first and won
-    text_.Forget(from);
-    caret_ = anchor_ = from + size_t(length);
-    reveal_caret_ = true;
-    edited();
-  }
-  Follow();
-}
-
-void TextBox::MoveCaretTo(size_t offset, bool keep_anchor) {
-  caret_ = std::min(offset, text_.Length());
-  if (!keep_anchor) anchor_ = caret_;
-  EnsureCaretVisible();
-  InvalidateRect(window_, nullptr, FALSE);
+// The work goes to the window as a message; a window that is gone takes no
+// message, and the work is dropped.
+std::function<void(std::function<void()>)> TextBox::PostToWindowThread() {
+  return [window = window_](std::function<void()> work) {
+    auto posted = std::make_unique<std::function<void()>>(std::move(work));
+    if (PostMessageW(window, kRunPosted, 0, reinterpret_cast<LPARAM>(posted.get()))) posted.release();
+  };
 }
 
 // ---- keys, mouse, drops ----
 
 bool TextBox::HandleMoveKey(WPARAM key) {
-  const size_t line = text_.LineOf(caret_);
-  const size_t last_line = LineCount() - 1, page = size_t(RowsInView());
-  auto to_line = [&](size_t target) { return text_.OffsetInLine(target, wanted_column_); };
-  size_t target;
-  bool keeps_column = false;
+  using toolkit::BoxKey;
+  BoxKey move;
   switch (key) {
-    case VK_RIGHT: target = text_.NextCharStart(caret_); break;
-    case VK_LEFT: target = text_.PreviousCharStart(caret_); break;
-    case VK_DOWN: target = line < last_line ? to_line(line + 1) : text_.Length(); keeps_column = true; break;
-    case VK_UP: target = line > 0 ? to_line(line - 1) : 0; keeps_column = true; break;
-    case VK_NEXT: target = to_line(std::min(last_line, line + page)); keeps_column = true; break;
-    case VK_PRIOR: target = to_line(line > page ? line - page : 0); keeps_column = true; break;
-    case VK_HOME: target = ControlDown() ? 0 : text_.Index().Start(line); break;
-    case VK_END: target = ControlDown() ? text_.Length() : text_.Index().End(line); break;
+    case VK_RIGHT: move = BoxKey::kNextChar; break;
+    case VK_LEFT: move = BoxKey::kPreviousChar; break;
+    case VK_DOWN: move = BoxKey::kNextLine; break;
+    case VK_UP: move = BoxKey::kPreviousLine; break;
+    case VK_NEXT: move = BoxKey::kNextPage; break;
+    case VK_PRIOR: move = BoxKey::kPreviousPage; break;
+    case VK_HOME: move = ControlDown() ? BoxKey::kTextStart : BoxKey::kLineStart; break;
+    case VK_END: move = ControlDown() ? BoxKey::kTextEnd : BoxKey::kLineEnd; break;
     default: return false;
   }
-  MoveCaretTo(target, ShiftDown());
-  if (!keeps_column) KeepColumn();
+  editor_.Move(move, ShiftDown());
   return true;
 }
 
 void TextBox::HandleCharacter(wchar_t unit) {
-  auto [from, to] = Selection();
   switch (unit) {
-    case 0x01: return SelectAll();  // Ctrl+A
-    case 0x03: return Copy();       // Ctrl+C
-    case 0x16: return Paste();      // Ctrl+V
-    case 0x18: return Cut();        // Ctrl+X
-    case L'\r': return ReplaceSelection(text::kLineEnd);
-    case L'\b': return Replace(from == to ? text_.PreviousCharStart(from) : from, to, {});
+    case 0x01: return editor_.SelectAll();  // Ctrl+A
+    case 0x03: return editor_.Copy();       // Ctrl+C
+    case 0x16: return editor_.Paste();      // Ctrl+V
+    case 0x18: return editor_.Cut();        // Ctrl+X
+    case L'\r': return editor_.NewLine();
+    case L'\b': return editor_.Backspace();
     default: break;
   }
-  if (unit == L'\t' || unit >= L' ') InsertText(std::u16string(1, char16_t(unit)));
+  if (unit == L'\t' || unit >= L' ') editor_.Type(std::u16string(1, char16_t(unit)));
 }
 
 void TextBox::HandleDrop(HDROP drop) {
@@ -334,11 +231,11 @@ void TextBox::HandleDrop(HDROP drop) {
     if (count > 1) paths += "\r\n";
   }
   DragFinish(drop);
-  if (count > 0 && accepts_files()) files_dropped(paths);
+  if (count > 0 && editor_.hooks.accepts_files()) editor_.hooks.files_dropped(paths);
 }
 
 void TextBox::ShowContextMenu(POINT at) {
-  const bool selected = Selection().first != Selection().second, enabled = TakesEdits();
+  const bool selected = editor_.Selection().first != editor_.Selection().second, enabled = editor_.TakesEdits();
   HMENU menu = CreatePopupMenu();
   AppendMenuW(menu, MF_STRING | (selected && enabled ? 0 : MF_GRAYED), kCut, L"剪切(&T)");
   AppendMenuW(menu, MF_STRING | (selected ? 0 : MF_GRAYED), kCopy, L"复制(&C)");
@@ -349,10 +246,10 @@ void TextBox::ShowContextMenu(POINT at) {
   const UINT command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr);
   DestroyMenu(menu);
   switch (command) {
-    case kCut: return Cut();
-    case kCopy: return Copy();
-    case kPaste: return Paste();
-    case kSelectAll: return SelectAll();
+    case kCut: return editor_.Cut();
+    case kCopy: return editor_.Copy();
+    case kPaste: return editor_.Paste();
+    case kSelectAll: return editor_.SelectAll();
     default: return;
   }
 }
@@ -361,7 +258,7 @@ size_t TextBox::OffsetAt(POINT point) const {
   long long line = (long long)first_line_ + (point.y < 0 ? -1 : point.y / line_height_);
   line = std::clamp(line, 0LL, (long long)LineCount() - 1);
   const long long column = (point.x - kMargin + x_offset_ + cell_width_ / 2) / cell_width_;
-  return text_.OffsetInLine(size_t(line), size_t(std::max(0LL, column)));
+  return editor_.Text().OffsetInLine(size_t(line), size_t(std::max(0LL, column)));
 }
 
 // ---- showing ----
@@ -377,14 +274,14 @@ void TextBox::TakeFontMetrics() {
   ReleaseDC(window_, dc);
   cell_width_ = std::max(1, int(zero.cx));
   line_height_ = std::max(1, int(metrics.tmHeight + metrics.tmExternalLeading));
-  UpdateScrollBars();
+  UpdateScrollRanges();
   InvalidateRect(window_, nullptr, FALSE);
 }
 
-int TextBox::RowsInView() const {
+size_t TextBox::RowsInView() const {
   RECT client;
   GetClientRect(window_, &client);
-  return std::max(1, int(client.bottom / line_height_));
+  return size_t(std::max(1, int(client.bottom / line_height_)));
 }
 
 int TextBox::ViewWidth() const {
@@ -393,8 +290,8 @@ int TextBox::ViewWidth() const {
   return int(client.right);
 }
 
-void TextBox::UpdateScrollBars() {
-  const int rows = RowsInView();
+void TextBox::UpdateScrollRanges() {
+  const int rows = int(RowsInView());
   const size_t last_first = LineCount() > size_t(rows) ? LineCount() - size_t(rows) : 0;
   first_line_ = std::min(first_line_, last_first);
   SCROLLINFO vertical = ScrollInfo(SIF_ALL | SIF_DISABLENOSCROLL);
@@ -403,7 +300,7 @@ void TextBox::UpdateScrollBars() {
   vertical.nPos = int(std::min<size_t>(first_line_, INT_MAX));
   SetBar(SB_VERT, vertical, shown_vertical_);
   if (!horizontal_bar_) return;
-  const long long width = (long long)(text_.Index().LongestLine() + 1) * cell_width_ + 2 * kMargin;
+  const long long width = (long long)(editor_.Text().Index().LongestLine() + 1) * cell_width_ + 2 * kMargin;
   x_offset_ = std::clamp(x_offset_, 0LL, std::max(0LL, width - ViewWidth()));
   SCROLLINFO horizontal = ScrollInfo(SIF_ALL | SIF_DISABLENOSCROLL);
   horizontal.nMax = int(std::min<long long>(width - 1, INT_MAX));
@@ -425,7 +322,7 @@ void TextBox::SetBar(int bar, const SCROLLINFO& info, SCROLLINFO& shown) {
 void TextBox::ScrollTo(size_t first_line, long long x) {
   first_line_ = first_line;
   x_offset_ = horizontal_bar_ ? x : 0;
-  UpdateScrollBars();
+  UpdateScrollRanges();
   InvalidateRect(window_, nullptr, FALSE);
 }
 
@@ -451,13 +348,15 @@ void TextBox::Scroll(int bar, WPARAM request) {
 }
 
 void TextBox::EnsureCaretVisible() {
-  const size_t line = text_.LineOf(std::min(caret_, text_.Length()));
-  const size_t rows = size_t(RowsInView());
+  const toolkit::BoxText& text = editor_.Text();
+  const size_t caret = editor_.Caret();
+  const size_t line = text.LineOf(std::min(caret, text.Length()));
+  const size_t rows = RowsInView();
   size_t first = first_line_;
   if (line < first) first = line;
   else if (line >= first + rows) first = line - rows + 1;
   long long x = x_offset_;
-  const long long caret_x = (long long)text_.ColumnOf(caret_) * cell_width_, width = ViewWidth();
+  const long long caret_x = (long long)text.ColumnOf(caret) * cell_width_, width = ViewWidth();
   if (caret_x < x) x = std::max(0LL, caret_x - width / 4);
   else if (caret_x + kMargin + 2 > x + width) x = caret_x + width / 4;
   ScrollTo(first, x);
@@ -474,15 +373,16 @@ void TextBox::Paint(HDC target, const RECT& area) {
   HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
   HGDIOBJ old_font = SelectObject(dc, font_);
   const bool enabled = IsWindowEnabled(window_);
-  FillRect(dc, &client, GetSysColorBrush(enabled && !read_only_ ? COLOR_WINDOW : COLOR_BTNFACE));
+  FillRect(dc, &client, GetSysColorBrush(enabled && !editor_.read_only ? COLOR_WINDOW : COLOR_BTNFACE));
   SetBkMode(dc, TRANSPARENT);
-  for (size_t row = 0; row <= size_t(RowsInView()) && first_line_ + row < LineCount(); ++row) {
+  for (size_t row = 0; row <= RowsInView() && first_line_ + row < LineCount(); ++row) {
     PaintLine(dc, first_line_ + row, int(row) * line_height_, client);
   }
   if (GetFocus() == window_ && enabled) {
-    const size_t caret = std::min(caret_, text_.Length()), line = text_.LineOf(caret);
-    if (line >= first_line_ && line <= first_line_ + size_t(RowsInView())) {
-      const int x = int(XOf(text_.ColumnOf(caret)));
+    const toolkit::BoxText& text = editor_.Text();
+    const size_t caret = std::min(editor_.Caret(), text.Length()), line = text.LineOf(caret);
+    if (line >= first_line_ && line <= first_line_ + RowsInView()) {
+      const int x = int(XOf(text.ColumnOf(caret)));
       const int y = int(line - first_line_) * line_height_;
       RECT bar{x, y, x + 1, y + line_height_};
       FillRect(dc, &bar, GetSysColorBrush(COLOR_WINDOWTEXT));
@@ -498,7 +398,8 @@ void TextBox::Paint(HDC target, const RECT& area) {
 void TextBox::PaintLine(HDC dc, size_t line, int top, const RECT& client) {
   const size_t first_column = size_t(x_offset_ / cell_width_);
   const size_t columns = size_t(client.right / cell_width_) + 2;
-  std::optional<toolkit::LinePiece> piece = text_.LineInView(line, first_column, columns, false);
+  const toolkit::BoxText& text = editor_.Text();
+  std::optional<toolkit::LinePiece> piece = text.LineInView(line, first_column, columns, false);
   if (!piece) {  // a worker copies the text right now: paint again shortly
     SetTimer(window_, kRepaintTimer, kRepaintAfterMs, nullptr);
     return;
@@ -517,8 +418,8 @@ void TextBox::PaintLine(HDC dc, size_t line, int top, const RECT& client) {
                 UINT(cells.units.size()), advances.data());
   };
   draw(GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-  auto [selection_from, selection_to] = Selection();
-  const size_t start = text_.Index().Start(line), end = text_.Index().End(line);
+  auto [selection_from, selection_to] = editor_.Selection();
+  const size_t start = text.Index().Start(line), end = text.Index().End(line);
   if (selection_from >= selection_to || selection_from > end || selection_to <= start) return;
   const long long from_x = XOf(std::max(selection_from, start) - start);
   const long long to_x = XOf(std::min(selection_to, end) - start) + (selection_to > end ? cell_width_ : 0);

@@ -254,7 +254,7 @@ HWND Win32Toolkit::MakeControl(ControlId control, HWND top, RECT place) {
       if (spec.style & toolkit::kMultiLine) {
         Of(control).box = std::make_unique<TextBox>(ModelOf(control), control, top, place,
                                                     kFirstControlId + control.index, spec.style, fonts_->cells);
-        WireTextBox(control);
+        Of(control).box->Editor().hooks = HooksOfBox(control);
         HWND handle = Of(control).box->Handle();
         ShowWindow(handle, SW_SHOW);
         return handle;
@@ -282,25 +282,6 @@ HWND Win32Toolkit::MakeControl(ControlId control, HWND top, RECT place) {
   SendMessageW(handle, WM_SETFONT, WPARAM(link ? fonts_->underlined : fonts_->plain), FALSE);
   if (spec.kind == ControlKind::kGroupBox) SetWindowSubclass(handle, GroupBoxProcedure, 0, 0);
   return handle;
-}
-
-void Win32Toolkit::WireTextBox(ControlId control) {
-  TextBox& box = *Of(control).box;
-  box.edited = [this, control, event = Of(control).spec->event] {
-    if (event == ControlEvent::kTextChanged) RaiseEvent(control);
-  };
-  box.accepts_files = [this, control] {
-    ControlId drop_object;
-    return DropObjectOf(control, &drop_object) && AcceptsDrops(drop_object);
-  };
-  // A dropped file of a hundred megabytes is read and decoded by a worker,
-  // so the window stays responsive while it loads; what the user does next
-  // still comes after the drop.
-  box.files_dropped = [this, control](std::string_view paths) {
-    ControlId drop_object;
-    if (DropObjectOf(control, &drop_object)) RaiseDropInOrder(drop_object, std::string(paths));
-  };
-  box.run_in_background = [this](std::function<void()> work) { StartWorkerThread(std::move(work)); };
 }
 
 // ---- messages ----
@@ -461,7 +442,7 @@ void Win32Toolkit::Sync(bool without_budget) {
   });
   if (!without_budget) return;
   ForEachControl([this](ControlId id) {
-    if (TextBox* box = Box(id)) box->CatchUpNow();
+    if (TextBox* box = Box(id)) box->Editor().CatchUpNow();
   });
 }
 
@@ -469,7 +450,7 @@ bool Win32Toolkit::ControlsCaughtUp() const {
   if (sync_scheduled_) return false;
   bool caught_up = true;
   ForEachControl([&](ControlId id) {
-    if (TextBox* box = Box(id); box && !box->CaughtUp()) caught_up = false;
+    if (TextBox* box = Box(id); box && !box->Editor().CaughtUp()) caught_up = false;
   });
   return caught_up;
 }
@@ -491,7 +472,7 @@ void Win32Toolkit::Apply(ControlId control) {
       break;
     case ControlKind::kEditBox:
       if (TextBox* box = Box(control)) {
-        box->Follow();
+        box->Editor().Follow();
       } else {
         const std::wstring text = ToWide(model.ReadText(control));
         std::wstring shown(size_t(GetWindowTextLengthW(handle)), L'\0');
@@ -556,7 +537,9 @@ void Win32Toolkit::RunOnUiThread(const std::function<void()>& work) {
 }
 
 void Win32Toolkit::SetClipboardText(std::string_view text) {
-  RunOnUiThread([this, text] { win32::SetClipboardText(dispatcher_, text); });
+  RunOnUiThread([this, text] {
+    win32::SetClipboardText(dispatcher_, toolkit::PlatformText(text, toolkit::PlatformLines::kCrLf));
+  });
 }
 
 void Win32Toolkit::OpenWebAddress(std::string_view text) {

@@ -88,7 +88,6 @@ class Win32Toolkit : public toolkit::InMemoryToolkit, private toolkit::ModelView
 
   void BuildWindow(toolkit::WindowId window);
   HWND MakeControl(toolkit::ControlId control, HWND top, RECT place);
-  void WireTextBox(toolkit::ControlId control);
   void HandleCommand(toolkit::ControlId control, int notification);
   void ShowSelectedPage(toolkit::WindowId window, HWND tab_control);
   LRESULT ColourLabel(HWND label, HDC dc);

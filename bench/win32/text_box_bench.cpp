@@ -102,7 +102,7 @@ void MeasureBox(size_t lines) {
   const std::string records = bench::MakeRecords(lines, 8, 42);
   win32::TextBox& input = *toolkit.Box(编辑框_提取_输入);
   auto painted = [&](win32::TextBox& box) {
-    if (!box.CaughtUp() || !toolkit.ControlsCaughtUp()) return false;
+    if (!box.Editor().CaughtUp() || !toolkit.ControlsCaughtUp()) return false;
     UpdateWindow(box.Handle());
     return true;
   };

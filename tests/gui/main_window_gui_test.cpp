@@ -225,7 +225,7 @@ class MainWindowGuiTest : public QObject {
   }
 
   void pastedLinuxLinesReadBackAsCrLf() {
-    Edit(编辑框_合并_输入1)->InsertText(QStringLiteral("x\ny\n"));
+    Edit(编辑框_合并_输入1)->Editor().Type(u"x\ny\n");
     QCOMPARE(tk_->ReadControlText(编辑框_合并_输入1), std::string("x\r\ny\r\n"));
   }
 
@@ -237,11 +237,11 @@ class MainWindowGuiTest : public QObject {
     QGuiApplication::clipboard()->setText(big);
     gui::TextBoxView* input = Edit(编辑框_提取_输入);
     input->setFocus();
-    input->Paste();
+    input->Editor().Paste();
     std::string expected = gui::FromQString(big);
     for (size_t at = 0; (at = expected.find('\n', at)) != std::string::npos; at += 2) expected.insert(at, 1, '\r');
-    QVERIFY(!input->TakesEdits());  // converting
-    QTRY_VERIFY(input->TakesEdits());
+    QVERIFY(!input->Editor().TakesEdits());  // converting
+    QTRY_VERIFY(input->Editor().TakesEdits());
     QCOMPARE(tk_->ReadControlText(编辑框_提取_输入), expected);
     QCOMPARE(tk_->ReadControlText(透明标签2), std::string());  // a user edit: the status clears
     QTRY_COMPARE_WITH_TIMEOUT(input->LineCount(), 60001u, 30000);

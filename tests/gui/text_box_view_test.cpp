@@ -20,6 +20,7 @@
 #include "gui/qt_toolkit.h"
 #include "gui/text_box_view.h"
 #include "platform/code_page.h"
+#include "tests/toolkit/box_editor_script.h"
 #endif
 
 using namespace main_window;
@@ -84,13 +85,35 @@ class TextBoxViewTest : public QObject {
     tk_.reset();
   }
 
+  // The script every front end's box runs through the shared editor, here
+  // with this box, Qt's clipboard (LF line ends) and Qt's event loop.
+  void theEditorScriptLeavesWhatEveryFrontEndsBoxLeaves() {
+    toolkit::testing::BoxUnderTest box{
+        input_->Editor(), [this] { return Input(); },
+        [] {
+          const QString text = QGuiApplication::clipboard()->text();
+          return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+        },
+        [](const std::u16string& text) {
+          QGuiApplication::clipboard()->setText(QString::fromUtf16(text.data(), qsizetype(text.size())));
+        },
+        [this] {
+          QVERIFY(QTest::qWaitFor([this] { return input_->Editor().TakesEdits() && tk_->WidgetsCaughtUp(); }, 60000));
+        }};
+    const std::vector<toolkit::testing::BoxState> seen = toolkit::testing::RunBoxEditorScript(box);
+    const std::vector<toolkit::testing::BoxState> expected = toolkit::testing::ExpectedBoxStates();
+    const std::vector<toolkit::testing::BoxStep> steps = toolkit::testing::BoxEditorScript();
+    QCOMPARE(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i) QVERIFY2(seen[i] == expected[i], steps[i].what);
+  }
+
   void aTextSetByAWorkerIsShownWholeAndScrollsToItsEnd() {
     const std::string text = Records(kLines);
     std::thread([&] { tk_->WriteControlText(编辑框_提取_输入, text); }).join();
     ExpectShowsModel(input_, 编辑框_提取_输入);
     QCOMPARE(input_->FirstLineInView(), size_t(0));  // a replaced text shows its start
     Key(Qt::Key_End, Qt::ControlModifier);
-    QCOMPARE(input_->Caret(), text.size());
+    QCOMPARE(input_->Editor().Caret(), text.size());
     QVERIFY(LastLineInView(input_));
     QCOMPARE(input_->verticalScrollBar()->value(), input_->verticalScrollBar()->maximum());
   }
@@ -108,7 +131,7 @@ class TextBoxViewTest : public QObject {
     worker.join();
     ExpectShowsModel(output, 编辑框_提取_输出);
     QCOMPARE(tk_->ReadControlText(编辑框_提取_输出), text);
-    QCOMPARE(output->Caret(), text.size());  // appended output grows at the caret, in view
+    QCOMPARE(output->Editor().Caret(), text.size());  // appended output grows at the caret, in view
     QVERIFY(LastLineInView(output));
   }
 
@@ -117,13 +140,13 @@ class TextBoxViewTest : public QObject {
     const QString pasted = gui::ToPlatformLines(records);  // LF line ends, as other programs give them
     QGuiApplication::clipboard()->setText(pasted);
     Key(Qt::Key_V, Qt::ControlModifier);
-    QTRY_VERIFY(input_->TakesEdits());  // the large paste landed
+    QTRY_VERIFY(input_->Editor().TakesEdits());  // the large paste landed
     QCOMPARE(Input(), records);
     ExpectShowsModel(input_, 编辑框_提取_输入);
-    QCOMPARE(input_->Caret(), records.size());
+    QCOMPARE(input_->Editor().Caret(), records.size());
 
     // A small paste in the middle of the second line.
-    input_->MoveCaretTo(records.find("\r\n") + 2 + 3);
+    input_->Editor().MoveCaretTo(records.find("\r\n") + 2 + 3);
     QGuiApplication::clipboard()->setText(QStringLiteral("插入\n行"));
     Key(Qt::Key_V, Qt::ControlModifier);
     std::string expected = records;
@@ -178,7 +201,7 @@ class TextBoxViewTest : public QObject {
     tk_->SyncAll();
     std::vector<size_t> seen;
     for (int i = 0; i < 7; ++i) {
-      seen.push_back(input_->Caret());
+      seen.push_back(input_->Editor().Caret());
       Key(Qt::Key_Right);
     }
     // over CR LF to the next line's start
@@ -186,14 +209,14 @@ class TextBoxViewTest : public QObject {
     Key(Qt::Key_Left);
     Key(Qt::Key_Left);
     Key(Qt::Key_Left);
-    QCOMPARE(input_->Caret(), size_t(6));
+    QCOMPARE(input_->Editor().Caret(), size_t(6));
     Key(Qt::Key_Left, Qt::ShiftModifier);
-    QCOMPARE(input_->Selection(), (std::pair<size_t, size_t>{4, 6}));
+    QCOMPARE(input_->Editor().Selection(), (std::pair<size_t, size_t>{4, 6}));
     Key(Qt::Key_Down);
-    QCOMPARE(input_->Caret(), size_t(10 + 4));
+    QCOMPARE(input_->Editor().Caret(), size_t(10 + 4));
     const qreal cell = QFontMetricsF(input_->font()).horizontalAdvance(QLatin1Char('0'));
     QTest::mouseClick(input_->viewport(), Qt::LeftButton, {}, QPoint(int(cell * 2.2), 2));  // inside 中
-    QVERIFY(input_->Caret() == 1 || input_->Caret() == 3);
+    QVERIFY(input_->Editor().Caret() == 1 || input_->Editor().Caret() == 3);
   }
 
   void aVeryLongLineScrollsToItsEnd() {
@@ -202,10 +225,10 @@ class TextBoxViewTest : public QObject {
     tk_->WriteControlText(编辑框_提取_输入, line);
     tk_->SyncAll();
     Key(Qt::Key_End);
-    QCOMPARE(input_->Caret(), line.size());
+    QCOMPARE(input_->Editor().Caret(), line.size());
     QVERIFY(input_->horizontalScrollBar()->value() > 0);
     Key(Qt::Key_Left);
-    QCOMPARE(input_->Caret(), line.size() - 2);  // a double-byte character found by parity, far from the start
+    QCOMPARE(input_->Editor().Caret(), line.size() - 2);  // a double-byte character found by parity, far from the start
     QVERIFY(!input_->viewport()->grab().isNull());
   }
 
@@ -251,7 +274,7 @@ class TextBoxViewTest : public QObject {
       const QString text = half + middle + half;
       QGuiApplication::clipboard()->setText(text);
       Key(Qt::Key_V, Qt::ControlModifier);
-      QTRY_VERIFY(input_->TakesEdits());
+      QTRY_VERIFY(input_->Editor().TakesEdits());
       std::string expected;
       bool lone_cr = false;
       toolkit::AppendLines(expected, gui::FromQString(text), lone_cr);
@@ -268,8 +291,8 @@ class TextBoxViewTest : public QObject {
     tk_->SyncAll();
     Key(Qt::Key_A, Qt::ControlModifier);
     Key(Qt::Key_C, Qt::ControlModifier);
-    input_->MoveCaretTo(0);
-    input_->MoveCaretTo(5, true);
+    input_->Editor().MoveCaretTo(0);
+    input_->Editor().MoveCaretTo(5, true);
     Key(Qt::Key_C, Qt::ControlModifier);
     tk_->WaitForWorkers();
     QTest::qWait(50);
@@ -280,7 +303,7 @@ class TextBoxViewTest : public QObject {
     Key(Qt::Key_End, Qt::ControlModifier);
     Key(Qt::Key_V, Qt::ControlModifier);
     QTRY_COMPARE(Input(), records + records);
-    QTRY_VERIFY(input_->TakesEdits());  // the paste landed in the view too
+    QTRY_VERIFY(input_->Editor().TakesEdits());  // the paste landed in the view too
 
     Key(Qt::Key_A, Qt::ControlModifier);
     Key(Qt::Key_X, Qt::ControlModifier);
@@ -293,7 +316,7 @@ class TextBoxViewTest : public QObject {
     Key(Qt::Key_V, Qt::ControlModifier);
     tk_->WriteControlText(编辑框_提取_输入, "program");
     tk_->WaitForWorkers();
-    QTRY_VERIFY(input_->TakesEdits());
+    QTRY_VERIFY(input_->Editor().TakesEdits());
     QCOMPARE(Input(), std::string("program"));
     ExpectShowsModel(input_, 编辑框_提取_输入);
   }

@@ -20,8 +20,11 @@
 #include "platform/code_page.h"
 #include "platform/wide_text_win.h"
 #include "tests/http/test_server.h"
+#include "tests/toolkit/box_editor_script.h"
 #include "tests/win32/browser_recorder.h"
 #include "tests/win32/tool_icon_check.h"
+#include "win32/clipboard.h"
+#include "win32/text_box.h"
 #include "win32/wide_text.h"
 #include "win32/win32_toolkit.h"
 
@@ -398,6 +401,22 @@ TEST_F(Win32Window, KeysEditTheBoxAndTheClipboardCarriesCrLf) {
 
 // The bars are set only when what they show changes: they must still follow
 // every change of the text, of the view and of the caret.
+// The script every front end's box runs through the shared editor, here
+// with this box, the Windows clipboard (CR LF line ends) and the message loop.
+TEST_F(Win32Window, TheEditorScriptLeavesWhatEveryFrontEndsBoxLeaves) {
+  win32::TextBox& input = *toolkit_->Box(编辑框_提取_输入);
+  toolkit::testing::BoxUnderTest box{
+      input.Editor(), [&] { return toolkit_->ReadControlText(编辑框_提取_输入); },
+      [&] { return win32::ClipboardText(input.Handle()); },
+      [&](const std::u16string& text) { win32::SetClipboardText(input.Handle(), text); },
+      [&] { ASSERT_TRUE(Pump([&] { return input.Editor().TakesEdits() && toolkit_->ControlsCaughtUp(); })); }};
+  const std::vector<toolkit::testing::BoxState> seen = toolkit::testing::RunBoxEditorScript(box);
+  const std::vector<toolkit::testing::BoxState> expected = toolkit::testing::ExpectedBoxStates();
+  const std::vector<toolkit::testing::BoxStep> steps = toolkit::testing::BoxEditorScript();
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_TRUE(seen[i] == expected[i]) << steps[i].what;
+}
+
 TEST_F(Win32Window, TheScrollBarsFollowTheTextTheViewAndTheCaret) {
   HWND input = H(编辑框_提取_输入);
   auto bar = [&](int which) {
@@ -450,7 +469,7 @@ TEST_F(Win32Window, ALargePasteConvertsAwayFromTheLoopAndLandsWhole) {
   for (int i = 0; i < 200000; ++i) expected += platform::Utf8ToCp936("甲----乙\r\n");
   EXPECT_EQ(toolkit_->ReadControlText(编辑框_提取_输入), expected);
   EXPECT_EQ(toolkit_->Box(编辑框_提取_输入)->LineCount(), 200001u);
-  EXPECT_EQ(toolkit_->Box(编辑框_提取_输入)->Selection(), std::make_pair(expected.size(), expected.size()));
+  EXPECT_EQ(toolkit_->Box(编辑框_提取_输入)->Editor().Selection(), std::make_pair(expected.size(), expected.size()));
 }
 
 TEST_F(Win32Window, ADroppedFileFillsItsBoxUnlessTheBoxIsDisabled) {
