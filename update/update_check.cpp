@@ -23,7 +23,6 @@ UpdateOffer& PendingUpdate() {
 
 void ReleasePendingUpdate() { PendingUpdate() = UpdateOffer{}; }
 
-
 bool OfferUpdate(toolkit::Toolkit& toolkit, toolkit::WindowId owner) {
   platform::RemoveFile(platform::ExecutablePath() + ".bak");
   cloud::RemoteConfig() = cloud::FetchRemoteConfig();
