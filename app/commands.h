@@ -1,9 +1,14 @@
 // The one-step commands of MainWindow: starting the jobs, the samples,
 // clearing and copying boxes, the extraction status, and dropped files.
 //
-// Each runs on the user-interface thread, in its event, through the toolkit.
-// None reports failure: the copy commands say "复制成功" whatever the
-// clipboard did, and a file that cannot be read empties its box.
+// Each runs in its event, through the toolkit: on the user-interface thread,
+// except a dropped file's load, which the toolkit runs on a worker
+// (InMemoryToolkit::RaiseDropInOrder). One failure is reported: a dropped
+// file too large for the memory left leaves its box as it was (or empty, when
+// the box itself could not take the text) and says "内存不足，文件未载入" on
+// the status label of the box's page. Nothing else is: the copy commands say
+// "复制成功" whatever the clipboard did, and a file that cannot be read
+// empties its box.
 #pragma once
 
 #include <string_view>
@@ -36,8 +41,9 @@ void RegisterFileDrops(toolkit::Toolkit& toolkit);
 // The got-file event of a drop object: loads the file at `path` into the
 // drop object's box. Does nothing for any other control.
 void LoadDroppedFileFor(toolkit::Toolkit& toolkit, toolkit::ControlId drop_object, std::string_view path);
-// Replaces the box's content by the decoded text of the file at `path` (the
-// empty text when it cannot be read).
+// Replaces the box's content by the decoded text of the file at `path` (a
+// UTF-8 path; the empty text when it cannot be read), or, when memory runs
+// out, says so as above.
 void LoadDroppedFile(toolkit::Toolkit& toolkit, std::string_view path, toolkit::ControlId target_box);
 
 }  // namespace app

@@ -4,7 +4,7 @@
 // before the window takes input (OnMainWindowCreated: title, cloud client,
 // update check, promotion texts, file drops; the update check may end the
 // process), and every control event goes to HandleMainWindowEvent on that
-// thread.
+// thread, except the got-file event of a drop, which comes on a worker.
 #pragma once
 
 #include <string_view>

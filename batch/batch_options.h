@@ -9,8 +9,9 @@
 // touching a file. "--help" and "--version" anywhere before "--" win over
 // everything else, the first of them given.
 //
-// Contract: pure functions, any thread. Separators are given in UTF-8 (the
-// encoding of a Linux command line) and come out in code page 936.
+// Contract: pure functions, any thread. Arguments are UTF-8 on every system
+// (as platform::CommandLineArguments hands them over); separators come out in
+// code page 936, paths stay UTF-8.
 #pragma once
 
 #include <bitset>

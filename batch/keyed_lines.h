@@ -1,6 +1,6 @@
 // The lines of a text 2 by their keys, for a merge of large texts: an index
-// over the lines held as they are, in place of the window's table, which
-// copies every line.
+// over the lines held as they are, in place of the window's hash table
+// (MergeTexts), which copies every line.
 //
 // A line's key is jobs::KeyOfText2Line, and of two lines with the same key
 // the later one is found, as in the window. Lines with an empty key are

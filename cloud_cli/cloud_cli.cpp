@@ -65,7 +65,7 @@ struct Invocation {
   text::Text masterKey;
   bool insecure = false;
   std::string command;
-  std::vector<text::Text> operands;  // code page 936; IsPathOperand's paths as the shell gave them
+  std::vector<text::Text> operands;  // code page 936; IsPathOperand's paths UTF-8, as given
 };
 
 struct Command {
@@ -300,7 +300,7 @@ bool IsPathOperand(const std::string& command, size_t index) {
 }
 
 // Texts for the library, the upload's FILE among them: UTF-8 that code page
-// 936 holds, converted. The paths of IsPathOperand stay as the shell gave them.
+// 936 holds, converted. The paths of IsPathOperand stay UTF-8, as given.
 bool ConvertOperands(Invocation& call, std::string& error) {
   for (size_t i = 0; i < call.operands.size(); ++i) {
     if (IsPathOperand(call.command, i)) continue;

@@ -9,11 +9,14 @@
 //   qxtxt-cloud [OPTIONS] upload FILE
 //   qxtxt-cloud [OPTIONS] download URL [FILE]
 //   qxtxt-cloud [OPTIONS] delete-file URL
+//   qxtxt-cloud release-statement APPKEY VERSION PROGRAM
+//   qxtxt-cloud [OPTIONS] publish APPKEY VERSION PROGRAM SIGNATURE [LOG]
 //
-// Arguments and output are UTF-8 (the library's code page 936 texts are
-// converted at this edge), the upload's FILE too, whose name the library
-// keeps as such a text; the files this program reads or writes itself (a
-// download's FILE, a release's) are paths as the shell gives them.
+// Arguments and output are UTF-8 on every system (the library's code page
+// 936 texts are converted at this edge), the upload's FILE too, whose name
+// the library keeps as such a text; the files this program reads or writes
+// itself (a download's FILE, a release's PROGRAM and SIGNATURE) are UTF-8
+// paths used as they are, as platform::CommandLineArguments hands them over.
 //
 // Contract: call from one thread (the program's main thread). Replies go to
 // standard output (a download's bytes as they are, to FILE when given);

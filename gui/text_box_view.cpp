@@ -32,8 +32,9 @@ bool IsFileDrag(const QMimeData* data) {
   return true;
 }
 
-// One path as it is; several each followed by CR LF, in the file system's
-// own encoding.
+// One path as it is; several each followed by CR LF, in UTF-8, as the
+// tool's file functions take paths (QFile::encodeName gives UTF-8 on Linux,
+// the only system this front end is built for).
 std::string JoinedPaths(const QList<QUrl>& urls) {
   if (urls.size() == 1) return QFile::encodeName(urls[0].toLocalFile()).toStdString();
   std::string joined;

@@ -173,7 +173,7 @@ void HttpRequest::Open(std::string_view method, std::string_view url, int async)
   }
   url_ = WithSchemeDefault(url);
   async_ = async;
-  // A fresh platform object forgets whatever the last one kept of the
+  // A fresh WebRequest forgets whatever the last one kept of the
   // exchange; the settings it must keep are handed over again.
   if (cookieMode_ > 0 && cookiesChanged_ == 1) {
     ReleaseComObject();

@@ -1,5 +1,5 @@
-// The tool's HTTP client: one request object over the platform's request
-// object (http/web_request.h), adding
+// The tool's HTTP client: one request object over the web request object
+// (WebRequest, http/web_request.h), adding
 //  - default headers: a browser-like User-Agent on every send and a form
 //    Content-Type on a POST or a request with a body, unless the caller set
 //    them since the last Open (autoHeaders);
@@ -18,7 +18,7 @@
 // Contract:
 //  - Texts are code page 936. Nothing throws and nothing is shown: failures
 //    come back as 0, "" or empty bytes, and LastError describes the last
-//    failed call on the platform object ("" after a successful one). A
+//    failed call on the WebRequest ("" after a successful one). A
 //    request that got no response leaves Status 0 and an empty body.
 //  - A header name or value holding CR or LF never reaches the wire; the
 //    call fails with LastError set.
@@ -26,9 +26,9 @@
 //    turns checking on).
 //  - Flags are ints holding 0 or 1, as the tool's callers pass them.
 //  - An object belongs to the thread that made it; no locks. A copy holds
-//    every field and shares the platform object with the original.
-//  - The names ComObject and ReleaseComObject stand for the platform
-//    request object the HttpRequest holds.
+//    every field and shares the WebRequest with the original.
+//  - The names ComObject and ReleaseComObject stand for the WebRequest the
+//    HttpRequest holds.
 #pragma once
 
 #include <cstdint>
@@ -59,7 +59,7 @@ class HttpRequest {
   HttpRequest(const HttpRequest&);
   HttpRequest& operator=(const HttpRequest&);
 
-  // A fresh platform object into ComObject.
+  // A fresh WebRequest into ComObject.
   void Initialize();
   void ReleaseComObject();
   // Option 4 = ignore every certificate error; autoHeaders 1, cookie mode 0,
@@ -75,8 +75,8 @@ class HttpRequest {
   void AfterSend(int keepOnDelete);
   void FollowRedirect(int keepOnDelete);
 
-  // The platform object (shared with the caller); a replacement takes its
-  // place first.
+  // The WebRequest (shared with the caller); a replacement takes its place
+  // first.
   std::shared_ptr<WebRequest> ComObject(std::shared_ptr<WebRequest> replacement = nullptr);
   text::Text LastError() const;
   void SetAutoHeaders(int flag = 1);
@@ -180,8 +180,8 @@ class HttpRequest {
   template <typename SendOnce>
   int WithRetries(std::string_view method, std::string_view url, std::string_view cookies,
                   std::string_view headers, std::string_view proxy, int attempts, SendOnce send_once);
-  // The platform object, or a placeholder that fails every call once the
-  // object has been released.
+  // The WebRequest, or a placeholder that fails every call once it has been
+  // released.
   std::shared_ptr<WebRequest> Com() const;
 
   std::shared_ptr<WebRequest> comObject_;

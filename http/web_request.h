@@ -1,5 +1,5 @@
-// The platform's HTTP request object: one HTTP/1.1 exchange at a time, over
-// the system's HTTP stack (RunWebExchange: libcurl on Linux, WinHTTP on
+// The web request object: one HTTP/1.1 exchange at a time, over the
+// system's HTTP stack (platform::RunWebExchange: libcurl on Linux, WinHTTP on
 // Windows).
 //
 // Use: Open(method, url, async) → SetRequestHeader per header → Send (no

@@ -12,7 +12,8 @@
 // caller's to name (the main window's table does).
 //
 // Where the partner lines come from is the caller's choice: MergeTexts builds
-// the window's table from text 2; MergeTextsWith takes them from the caller
+// a hash table (TextHashTable) of text 2's lines, as the window does;
+// MergeTextsWith takes them from the caller
 // (the batch program's own index of a large text 2) and leaves the box of
 // text 2 unread. The lines written are the same for the same partners.
 //

@@ -1,5 +1,6 @@
-// One HTTP/1.1 exchange on the wire, the part of WebRequest that each
-// operating system does with its own HTTP stack (libcurl, WinHTTP).
+// One HTTP/1.1 exchange on the wire, the part of WebRequest
+// (http/web_request.h) that each operating system does with its own HTTP
+// stack (libcurl, WinHTTP).
 // WebRequest keeps the object's state, validates what callers give it and
 // converts texts; RunWebExchange only moves bytes.
 //

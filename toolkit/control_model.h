@@ -1,11 +1,11 @@
 // The state of one window's controls: texts, enabled and ticked states.
 //
-// ControlModel is the single source of truth that both toolkits read and
-// write. Worker threads change it directly, so a change is visible to the
+// ControlModel is the single source of truth that every toolkit reads and
+// writes. Worker threads change it directly, so a change is visible to the
 // next read at once, without a round trip to the user-interface thread. A
-// front end that shows the controls (the Qt toolkit) attaches a ModelView: it
-// hears which controls changed and copies their state into its widgets at its
-// own pace, and it hands user edits back.
+// front end that shows the controls (the Qt or Win32 toolkit) attaches a
+// ModelView: it hears which controls changed and copies their state into its
+// widgets at its own pace, and it hands user edits back.
 //
 // Texts are kept in blocks (BlockText), so that a user edit anywhere in a
 // box of hundreds of megabytes moves the bytes of one block, not the rest of

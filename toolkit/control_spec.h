@@ -35,7 +35,7 @@ enum class ControlEvent : uint8_t {
   kClicked,
   kTextChanged,       // raised by user edits only, never by program writes
   kLeftMousePressed,
-  kGotFile,           // argument: the dropped path(s), as the platform spells them
+  kGotFile,           // argument: the dropped path in UTF-8; several each followed by CR LF
   // Raised on a window's own row: once it exists with its controls, and when
   // it is about to be destroyed.
   kCreated,

@@ -1,8 +1,9 @@
 // The toolkit as a thread-safe model of the controls, without a screen.
 //
 // Built from the program's list of windows, one ControlModel per window.
-// Used by tests and headless runs, and the base of the Qt toolkit, which adds
-// widgets that mirror the same models. The platform services that have no
+// Used by tests and headless runs, and the base of the batch program's
+// toolkit and of the Qt and Win32 toolkits, which add widgets or Windows
+// controls that mirror the same models. The platform services that have no
 // meaning without a screen are recorded instead: the clipboard text, the
 // opened addresses, the message boxes shown (answered with a preset button),
 // the browser addresses, the progress bars' ranges and positions.

@@ -95,7 +95,8 @@ class Toolkit {
   void OpenUrl(std::string_view text) {
     if (IsWebAddress(text)) OpenWebAddress(text);
   }
-  // A modal message box owned by MainWindow; gives the button pressed.
+  // A modal message box owned by the first window of the program's list
+  // (its main window); gives the button pressed.
   virtual int ShowMessageBox(std::string_view text, std::string_view caption) = 0;
   // Runs the routine on a new detached thread; nobody waits for it.
   virtual void StartWorkerThread(std::function<void()> routine) = 0;

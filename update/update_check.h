@@ -4,9 +4,10 @@
 // window's created event): deletes the backup a previous update left beside
 // the program (program + ".bak"), fetches the service's configuration into
 // cloud::RemoteConfig(), and, when the service's version is newer than ours
-// by more than 1e-7, says so in a message box owned by `owner`, then either
-// opens the download address in the browser (".dweb" true) or runs the
-// update window, and ends the process with exit code 0. It returns only when
+// by more than 1e-7, says so in a message box (the toolkit's, owned by the
+// main window), then either opens the download address in the browser
+// (".dweb" true) or runs the update window as a modal dialog owned by
+// `owner`, and ends the process with exit code 0. It returns only when
 // there is no newer version. OfferUpdate does the same but, instead of
 // ending the process, gives true when it has offered an update.
 //

@@ -1,8 +1,9 @@
 // UpdateWindow, the self-update dialog, described as data.
 //
-// It shows the update log and the download's progress; the main window opens
-// it as a modal dialog when the service announces a newer version. The table
-// is constant; any thread may read it.
+// It shows the update log and the download's progress; the version check at
+// start-up (update_check.h) opens it as a modal dialog over the main window
+// when the service announces a newer version. The table is constant; any
+// thread may read it.
 #pragma once
 
 #include "toolkit/window_table.h"
