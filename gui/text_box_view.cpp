@@ -92,12 +92,11 @@ void TextBoxView::ScrollToStart() {
 }
 
 void TextBoxView::PutOnClipboard(const std::u16string& text) {
-  QGuiApplication::clipboard()->setText(QString::fromUtf16(text.data(), qsizetype(text.size())));
+  QGuiApplication::clipboard()->setText(QStringOf(text));
 }
 
 std::u16string TextBoxView::ClipboardText() {
-  const QString text = QGuiApplication::clipboard()->text();
-  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+  return std::u16string(Utf16Of(QGuiApplication::clipboard()->text()));
 }
 
 std::function<void(std::function<void()>)> TextBoxView::PostToWindowThread() {
@@ -128,14 +127,6 @@ QString TextBoxView::PlainText() {
 
 // ---- keys, mouse, drops ----
 
-namespace {
-
-std::u16string_view Units(const QString& text) {
-  return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
-}
-
-}  // namespace
-
 void TextBoxView::keyPressEvent(QKeyEvent* event) {
   if (HandleCommandKey(event) || HandleMoveKey(event)) return event->accept();
   switch (event->key()) {
@@ -152,7 +143,7 @@ void TextBoxView::keyPressEvent(QKeyEvent* event) {
   const QString typed = event->text();
   const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
   if (!command && !typed.isEmpty() && (typed[0] == QLatin1Char('\t') || typed[0] >= QLatin1Char(' '))) {
-    return editor_.Type(Units(typed));
+    return editor_.Type(Utf16Of(typed));
   }
   QAbstractScrollArea::keyPressEvent(event);
 }
@@ -194,7 +185,7 @@ bool TextBoxView::HandleMoveKey(QKeyEvent* event) {
 }
 
 void TextBoxView::inputMethodEvent(QInputMethodEvent* event) {
-  if (!event->commitString().isEmpty()) editor_.Type(Units(event->commitString()));
+  if (!event->commitString().isEmpty()) editor_.Type(Utf16Of(event->commitString()));
   event->accept();
 }
 
@@ -262,7 +253,7 @@ void TextBoxView::dropEvent(QDropEvent* event) {
   if (!editor_.TakesEdits() || !data->hasText()) return event->ignore();
   event->acceptProposedAction();
   editor_.MoveCaretTo(OffsetAt(event->position().toPoint()));
-  editor_.Type(Units(data->text()));
+  editor_.Type(Utf16Of(data->text()));
 }
 
 // ---- showing ----
@@ -367,7 +358,7 @@ QGlyphRun TextBoxView::GlyphsOnCells(std::string_view bytes, QPointF origin) con
   for (char16_t& unit : units) {
     if (unit < u' ') unit = u' ';  // tabs and other controls take one cell
   }
-  QString string = QString::fromUtf16(units.data(), qsizetype(units.size()));
+  QString string = QStringOf(units);
   QList<quint32> indexes = raw_font_.glyphIndexesForString(string);
   indexes.resize(qsizetype(cells.size()));
   const QList<QPointF> advances = raw_font_.advancesForGlyphIndexes(indexes);

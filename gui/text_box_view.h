@@ -33,7 +33,6 @@ class TextBoxView : public QAbstractScrollArea, private toolkit::BoxSurface {
   TextBoxView(toolkit::ControlModel& model, toolkit::ControlId control, QWidget* parent);
 
   toolkit::BoxEditor& Editor() { return editor_; }
-  const toolkit::BoxEditor& Editor() const { return editor_; }
 
   size_t LineCount() const { return editor_.Text().LineCount(); }
   size_t FirstLineInView() const;

@@ -38,7 +38,6 @@ class TextBox : private toolkit::BoxSurface {
 
   HWND Handle() const { return window_; }
   toolkit::BoxEditor& Editor() { return editor_; }
-  const toolkit::BoxEditor& Editor() const { return editor_; }
 
   size_t LineCount() const { return editor_.Text().LineCount(); }
   size_t FirstLineInView() const { return first_line_; }

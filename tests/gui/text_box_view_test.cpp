@@ -90,13 +90,8 @@ class TextBoxViewTest : public QObject {
   void theEditorScriptLeavesWhatEveryFrontEndsBoxLeaves() {
     toolkit::testing::BoxUnderTest box{
         input_->Editor(), [this] { return Input(); },
-        [] {
-          const QString text = QGuiApplication::clipboard()->text();
-          return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
-        },
-        [](const std::u16string& text) {
-          QGuiApplication::clipboard()->setText(QString::fromUtf16(text.data(), qsizetype(text.size())));
-        },
+        [] { return std::u16string(gui::Utf16Of(QGuiApplication::clipboard()->text())); },
+        [](const std::u16string& text) { QGuiApplication::clipboard()->setText(gui::QStringOf(text)); },
         [this] {
           QVERIFY(QTest::qWaitFor([this] { return input_->Editor().TakesEdits() && tk_->WidgetsCaughtUp(); }, 60000));
         }};
