@@ -1,0 +1,164 @@
+#include "platform/mapped_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+// The windows mapped now, for the bus error handler, which may only look at
+// them without a lock: each is a slot taken by one MappedFile, whose bounds
+// the handler reads while its start is not 0 (the end is set first). More
+// windows at once than slots is an error of Map (ENOMEM), which the readers
+// take as a file they cannot map.
+struct GuardedWindow {
+  std::atomic<bool> taken{false};
+  std::atomic<uintptr_t> begin{0}, end{0};
+};
+constexpr size_t kGuardedWindows = 64;
+GuardedWindow guarded_windows[kGuardedWindows];
+struct sigaction previous_bus_action;
+
+uintptr_t PageBytes() {
+  static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  return page;
+}
+
+bool InGuardedWindow(uintptr_t address) {
+  for (const GuardedWindow& window : guarded_windows) {
+    const uintptr_t begin = window.begin.load(std::memory_order_acquire);
+    if (begin != 0 && address >= begin && address < window.end.load(std::memory_order_acquire)) return true;
+  }
+  return false;
+}
+
+// A page of a window past the file's end: a page of zeros takes its place,
+// and the read that faulted runs again. Any other bus error goes where it
+// went before (by default, the end of the program). mmap is a plain system
+// call here, safe in a handler.
+void OnBusError(int signal, siginfo_t* info, void* context) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
+  if (InGuardedWindow(address)) {
+    void* page = reinterpret_cast<void*>(address / PageBytes() * PageBytes());
+    if (mmap(page, PageBytes(), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) return;
+  }
+  if (previous_bus_action.sa_flags & SA_SIGINFO) {
+    previous_bus_action.sa_sigaction(signal, info, context);
+  } else if (previous_bus_action.sa_handler != SIG_IGN && previous_bus_action.sa_handler != SIG_DFL) {
+    previous_bus_action.sa_handler(signal);
+  } else {
+    ::signal(SIGBUS, SIG_DFL);  // the faulting read runs again, and ends the program
+  }
+}
+
+void GuardAgainstBusErrors() {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, &previous_bus_action);
+  });
+}
+
+GuardedWindow* Guard(const char* begin, size_t bytes) {
+  for (GuardedWindow& window : guarded_windows) {
+    if (window.taken.exchange(true, std::memory_order_acquire)) continue;
+    window.end.store(reinterpret_cast<uintptr_t>(begin) + bytes, std::memory_order_release);
+    window.begin.store(reinterpret_cast<uintptr_t>(begin), std::memory_order_release);
+    return &window;
+  }
+  return nullptr;
+}
+
+void Unguard(GuardedWindow* window) {
+  window->begin.store(0, std::memory_order_release);
+  window->taken.store(false, std::memory_order_release);
+}
+
+}  // namespace
+
+struct MappedFile::Handles {
+  int descriptor;
+  GuardedWindow* guard = nullptr;  // the window's slot
+};
+
+std::optional<MappedFile> MappedFile::Open(const std::string& path, int* error) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int failure = errno;
+  struct stat status {};
+  if (descriptor >= 0) {
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+      failure = S_ISREG(status.st_mode) ? errno : EINVAL;
+      ::close(descriptor);
+    } else {
+      GuardAgainstBusErrors();
+      return MappedFile(new Handles{descriptor}, uint64_t(status.st_size));
+    }
+  }
+  if (error) *error = failure;
+  return std::nullopt;
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : handles_(other.handles_), size_(other.size_), error_(other.error_), view_(other.view_),
+      view_bytes_(other.view_bytes_) {
+  other.handles_ = nullptr;
+  other.view_ = nullptr;
+}
+
+MappedFile::~MappedFile() { Close(); }
+
+std::optional<std::string_view> MappedFile::Map(uint64_t offset, size_t length) {
+  Unmap();
+  if (!handles_) return std::nullopt;
+  if (offset >= size_ || length == 0) return std::string_view();
+  length = size_t(std::min<uint64_t>(length, size_ - offset));
+  const uint64_t start = offset / PageBytes() * PageBytes();
+  const size_t bytes = size_t(offset - start) + length;
+  void* pages = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, handles_->descriptor, off_t(start));
+  if (pages == MAP_FAILED) {
+    error_ = errno;
+    return std::nullopt;
+  }
+  view_ = static_cast<const char*>(pages);
+  view_bytes_ = bytes;
+  handles_->guard = Guard(view_, bytes);
+  if (!handles_->guard) {
+    Unmap();
+    error_ = ENOMEM;
+    return std::nullopt;
+  }
+  return std::string_view(view_ + (offset - start), length);
+}
+
+void MappedFile::Unmap() {
+  if (!view_) return;
+  if (handles_->guard) Unguard(handles_->guard);
+  handles_->guard = nullptr;
+  munmap(const_cast<char*>(view_), view_bytes_);
+  view_ = nullptr;
+}
+
+bool MappedFile::Shortened() const {
+  struct stat status {};
+  return handles_ && fstat(handles_->descriptor, &status) == 0 && uint64_t(status.st_size) < size_;
+}
+
+void MappedFile::Close() {
+  Unmap();
+  if (!handles_) return;
+  ::close(handles_->descriptor);
+  delete handles_;
+  handles_ = nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,102 @@
+// The file stays mapped (a section of the system's) from Open to Close, so
+// that no program can shorten it meanwhile: Windows refuses to.
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/error_number_win.h"
+#include "platform/mapped_file.h"
+#include "platform/wide_text_win.h"
+
+namespace platform {
+namespace {
+
+// Windows maps from multiples of this.
+uint64_t Granularity() {
+  static const uint64_t granularity = [] {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return uint64_t(info.dwAllocationGranularity);
+  }();
+  return granularity;
+}
+
+std::optional<uint64_t> RegularFileSize(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::nullopt;
+  }
+  return uint64_t(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
+}
+
+}  // namespace
+
+struct MappedFile::Handles {
+  HANDLE file;
+  HANDLE section;  // none for an empty file, which Windows does not map
+};
+
+std::optional<MappedFile> MappedFile::Open(const std::string& path, int* error) {
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  int failure = file == INVALID_HANDLE_VALUE ? ErrorNumberOf(GetLastError()) : 0;
+  if (file != INVALID_HANDLE_VALUE) {
+    const std::optional<uint64_t> size = RegularFileSize(file);
+    HANDLE section = size && *size > 0 ? CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr) : nullptr;
+    failure = !size ? EINVAL : *size > 0 && !section ? ErrorNumberOf(GetLastError()) : 0;
+    if (failure == 0) return MappedFile(new Handles{file, section}, *size);
+    CloseHandle(file);
+  }
+  if (error) *error = failure;
+  return std::nullopt;
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : handles_(other.handles_), size_(other.size_), error_(other.error_), view_(other.view_),
+      view_bytes_(other.view_bytes_) {
+  other.handles_ = nullptr;
+  other.view_ = nullptr;
+}
+
+MappedFile::~MappedFile() { Close(); }
+
+std::optional<std::string_view> MappedFile::Map(uint64_t offset, size_t length) {
+  Unmap();
+  if (!handles_) return std::nullopt;
+  if (offset >= size_ || length == 0) return std::string_view();
+  length = size_t(std::min<uint64_t>(length, size_ - offset));
+  const uint64_t start = offset / Granularity() * Granularity();
+  const size_t bytes = size_t(offset - start) + length;
+  void* view = MapViewOfFile(handles_->section, FILE_MAP_READ, DWORD(start >> 32), DWORD(start), bytes);
+  if (!view) {
+    error_ = ErrorNumberOf(GetLastError());
+    return std::nullopt;
+  }
+  view_ = static_cast<const char*>(view);
+  view_bytes_ = bytes;
+  return std::string_view(view_ + (offset - start), length);
+}
+
+void MappedFile::Unmap() {
+  if (!view_) return;
+  UnmapViewOfFile(view_);
+  view_ = nullptr;
+}
+
+bool MappedFile::Shortened() const {
+  LARGE_INTEGER size;
+  return handles_ && GetFileSizeEx(handles_->file, &size) && uint64_t(size.QuadPart) < size_;
+}
+
+void MappedFile::Close() {
+  Unmap();
+  if (!handles_) return;
+  if (handles_->section) CloseHandle(handles_->section);
+  CloseHandle(handles_->file);
+  delete handles_;
+  handles_ = nullptr;
+}
+
+}  // namespace platform
