@@ -62,7 +62,7 @@ std::string Describe(const std::string& path) { return path == "-" ? "standard i
 // is then given up, which leaves the one there as it was.
 // "cannot read WHAT: REASON", exit status 1.
 int FailToRead(const std::string& what, int error) {
-  Complain("cannot read " + what + ": " + std::strerror(error));
+  Complain("cannot read " + what + ": " + ReadFailure(error));
   return kFailed;
 }
 
@@ -571,7 +571,7 @@ int MergeInParts(InputBlocks& text1, const PartitionedPartners::Sizes& sizes, st
     const std::string what = failure.where == PartitionFailure::kTemporaryFiles ? "write " + TemporaryFolder(options)
                              : failure.where == PartitionFailure::kText1         ? "read " + Describe(options.inputs[0])
                                                                                  : "read " + Describe(options.inputs[1]);
-    Complain("cannot " + what + ": " + std::strerror(failure.error));
+    Complain("cannot " + what + ": " + ReadFailure(failure.error));
     return kFailed;
   }
   if (preparing) preparing->End();

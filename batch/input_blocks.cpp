@@ -84,37 +84,33 @@ bool TakesAsBoxText(std::string_view bytes) {
 }
 
 bool ReadsAsBoxText(const std::string& path, uint64_t* line_count, uint64_t* byte_count) {
-  std::optional<platform::InputFile> file = platform::InputFile::OpenRegular(path);
+  std::optional<platform::MappedFile> file = platform::MappedFile::Open(path);
   if (!file) return false;
-  constexpr size_t kPiece = size_t(1) << 20;
-  std::string buffer(kPiece + 4, '\0');  // a piece, behind the bytes of a sequence not judged yet
-  size_t unjudged = 0;
-  bool utf8_judged = false, first = true;
+  uint64_t looked_at = 0;  // bytes searched for zeros and counted
+  uint64_t unjudged = 0;   // where the UTF-8 judgement goes on: a sequence that a window cut
+  bool utf8_judged = false;
   LineEndCounter line_ends;
-  uint64_t file_bytes = 0;
-  for (size_t got; (got = file->Read(buffer.data() + unjudged, kPiece)) > 0;) {
-    file_bytes += got;
-    const std::string_view piece(buffer.data() + unjudged, got);
-    if (first && StartsWithByteOrderMark(piece)) return false;
-    first = false;
-    if (std::memchr(piece.data(), 0, piece.size())) return false;
-    if (line_count) line_ends.Count(piece);
+  while (looked_at < file->size()) {
+    const std::optional<std::string_view> window = file->Map(unjudged, kJudgedBytes);
+    if (!window || window->empty()) return false;
+    const std::string_view fresh = window->substr(size_t(looked_at - unjudged));
+    if (looked_at == 0 && StartsWithByteOrderMark(fresh)) return false;
+    if (std::memchr(fresh.data(), 0, fresh.size())) return false;
+    if (line_count) line_ends.Count(fresh);
+    looked_at += fresh.size();
+    unjudged = looked_at;
     if (utf8_judged) continue;
-    const std::string_view bytes(buffer.data(), unjudged + got);
-    size_t judged = 0;
-    if (std::optional<bool> utf8 = text::Utf8VerdictOfStart(bytes, &judged)) {
+    if (looked_at == file->size()) {
+      if (text::LooksLikeUtf8(*window)) return false;
+    } else if (size_t judged = 0; std::optional<bool> utf8 = text::Utf8VerdictOfStart(*window, &judged)) {
       if (*utf8) return false;
       utf8_judged = true;
-      unjudged = 0;
     } else {
-      unjudged = bytes.size() - judged;
-      std::memmove(buffer.data(), buffer.data() + judged, unjudged);
+      unjudged = looked_at - (window->size() - judged);
     }
   }
-  if (file->error()) return false;
-  if (!utf8_judged && text::LooksLikeUtf8({buffer.data(), unjudged})) return false;
   if (line_count) *line_count = line_ends.Lines();
-  if (byte_count) *byte_count = file_bytes;
+  if (byte_count) *byte_count = looked_at;
   return true;
 }
 
@@ -122,68 +118,70 @@ uint64_t LinesOfText(std::string_view text) {
   return uint64_t(text::ByteMask('\n').CountIn(text)) + (!text.empty() && text.back() != '\n');
 }
 
+std::string ReadFailure(int error) {
+  return error == InputBlocks::kCutShort ? "it was cut short while it was read" : std::strerror(error);
+}
+
 std::optional<InputBlocks> InputBlocks::OpenFile(const std::string& path, size_t block_bytes) {
-  std::optional<platform::InputFile> file = platform::InputFile::OpenRegular(path);
+  std::optional<platform::MappedFile> file = platform::MappedFile::Open(path);
   if (!file) return std::nullopt;
   return InputBlocks(std::move(*file), block_bytes);
 }
 
-InputBlocks::InputBlocks(platform::InputFile file, size_t block_bytes)
+InputBlocks::InputBlocks(platform::MappedFile file, size_t block_bytes)
     : file_(std::move(file)), block_bytes_(block_bytes) {}
 
 InputBlocks::InputBlocks(text::Text text, size_t block_bytes) : block_bytes_(block_bytes), pending_(std::move(text)) {}
 
-// Through a small buffer that stays in the cache rather than straight into
-// pending_, which would have to be filled with zeros first to be long
-// enough: every byte of a block is written once.
-void InputBlocks::ReadMore(size_t bytes) {
-  if (!scratch_) scratch_ = std::make_unique_for_overwrite<char[]>(kScratchBytes);
-  pending_.reserve(pending_.size() + bytes);
-  size_t got = 0;
-  for (size_t piece = 0; got < bytes; got += piece) {
-    piece = file_->Read(scratch_.get(), std::min(kScratchBytes, bytes - got));
-    if (piece == 0) break;
-    pending_.append(scratch_.get(), piece);
-  }
-  at_end_ = got < bytes;
-  // Read through: the file may be where the output goes next (-o), which
-  // Windows does not replace while it is open.
-  if (at_end_) file_->Close();
+std::optional<text::Text> InputBlocks::Next() { return file_ ? NextOfFile() : NextOfText(); }
+
+// Where the next block ends in `rest`, the text from its start on (all of
+// the text left when `whole`); 0 when `rest` is too short to tell, its first
+// `searched` bytes known to hold no cut past block_bytes_.
+size_t InputBlocks::BlockEnd(std::string_view rest, bool whole, size_t searched) const {
+  if (whole && rest.size() <= block_bytes_) return rest.size();
+  size_t cut = searched == 0 ? LastCut(rest, std::min(rest.size(), block_bytes_)) : 0;
+  if (cut == 0) cut = FirstCut(rest, std::max(searched, block_bytes_));
+  return cut == 0 && whole ? rest.size() : cut;
 }
 
-std::optional<text::Text> InputBlocks::Next() {
-  if (file_ && !at_end_ && pending_.size() < block_bytes_) ReadMore(block_bytes_);
+// A window of a block's size, twice as large as often as a line needs.
+std::optional<text::Text> InputBlocks::NextOfFile() {
+  const uint64_t left = file_->size() - offset_;
+  if (left == 0 || error_ != 0) return std::nullopt;
+  std::string_view rest;
   size_t cut = 0;
-  for (;;) {
-    const std::string_view rest(pending_.data() + given_, pending_.size() - given_);
-    const bool whole = !file_ || at_end_;  // rest is all that is left
-    if (whole && rest.size() <= block_bytes_) {
-      cut = rest.size();
-      break;
+  for (size_t window = block_bytes_, searched = 0; cut == 0;
+       window = window <= SIZE_MAX / 2 ? window * 2 : SIZE_MAX) {
+    const std::optional<std::string_view> mapped = file_->Map(offset_, window);
+    if (!mapped) {
+      error_ = file_->error();
+      return std::nullopt;
     }
-    if (searched_ == 0) cut = LastCut(rest, std::min(rest.size(), block_bytes_));
-    if (cut == 0) cut = FirstCut(rest, std::max(searched_, block_bytes_));
-    if (cut != 0) break;
-    if (whole) {
-      cut = rest.size();
-      break;
-    }
-    searched_ = rest.size() - 1;  // its last byte, a CR, may end a line once the next is known
-    ReadMore(block_bytes_);
+    cut = BlockEnd(*mapped, mapped->size() == left, searched);
+    searched = std::max<size_t>(mapped->size(), 1) - 1;  // its last byte, a CR, may end a line once the next is known
+    rest = *mapped;
   }
-  searched_ = 0;
-  if (file_ && file_->error()) return std::nullopt;
+  text::Text block(rest.substr(0, cut));
+  offset_ += cut;
+  // The bytes copied were the file's unless it is shorter now.
+  if (file_->Shortened()) {
+    error_ = kCutShort;
+    return std::nullopt;
+  }
+  // Read through: the file may be where the output goes next (-o), which
+  // Windows does not replace while it is open.
+  if (offset_ == file_->size()) file_->Close();
+  return block;
+}
+
+std::optional<text::Text> InputBlocks::NextOfText() {
+  const std::string_view rest(pending_.data() + given_, pending_.size() - given_);
+  const size_t cut = BlockEnd(rest, /*whole=*/true, 0);
   if (cut == 0) return std::nullopt;
-  if (!file_) {
-    text::Text block = pending_.substr(given_, cut);
-    given_ += cut;
-    released_ = size_t(platform::ReleasePages(pending_.data() + released_, pending_.data() + given_) - pending_.data());
-    return block;
-  }
-  // The rest of the last line read waits in front of the next block.
-  text::Text block = std::move(pending_);
-  pending_.assign(block, cut);
-  block.resize(cut);
+  text::Text block = pending_.substr(given_, cut);
+  given_ += cut;
+  released_ = size_t(platform::ReleasePages(pending_.data() + released_, pending_.data() + given_) - pending_.data());
   return block;
 }
 

@@ -25,13 +25,16 @@
 #include <string>
 
 #include "text/text.h"
-#include "platform/files.h"
+#include "platform/mapped_file.h"
 
 namespace batch {
 
 // The lines of a box's text by its LFs, a last line without one included:
 // the lines a job writes for it, close enough for showing progress.
 uint64_t LinesOfText(std::string_view text);
+
+// ReadsAsBoxText looks at a file this many bytes at a time.
+inline constexpr size_t kJudgedBytes = size_t(8) << 20;
 
 // Whether a file's bytes are the box's text but for line ends: what
 // DetectTextEncoding takes for code page 936 (no byte-order mark, not taken
@@ -49,6 +52,10 @@ bool TakesAsBoxText(std::string_view bytes);
 // already, found in one pass over them rather than one for each judgement.
 text::Text BoxTextOfFile(std::string bytes);
 
+// Why reading failed, for a message: the system's words for an error number,
+// or those for InputBlocks::kCutShort.
+std::string ReadFailure(int error);
+
 class InputBlocks {
  public:
   // Blocks of a regular file, to be taken only once ReadsAsBoxText said yes
@@ -60,25 +67,27 @@ class InputBlocks {
   InputBlocks(InputBlocks&&) = default;
 
   // The next block, nothing after the last; its text through Box. Nothing
-  // also when the file could not be read further: error() then tells.
+  // also when the file could not be read further: error() then tells, the
+  // system's error number, or kCutShort for a file found shorter than when
+  // it was opened (the blocks given were the file's, the rest is lost).
   std::optional<text::Text> Next();
   static text::Text Box(text::Text block);
-  int error() const { return file_ ? file_->error() : 0; }
+  int error() const { return error_; }
+  static constexpr int kCutShort = -1;
 
  private:
-  InputBlocks(platform::InputFile file, size_t block_bytes);
-  void ReadMore(size_t bytes);
+  InputBlocks(platform::MappedFile file, size_t block_bytes);
+  std::optional<text::Text> NextOfFile();
+  std::optional<text::Text> NextOfText();
+  size_t BlockEnd(std::string_view rest, bool whole, size_t searched) const;
 
-  static constexpr size_t kScratchBytes = size_t(256) << 10;
-
-  std::optional<platform::InputFile> file_;  // none: the whole text is in pending_
-  std::unique_ptr<char[]> scratch_;  // what ReadMore reads through
+  std::optional<platform::MappedFile> file_;  // none: the whole text is in pending_
   const size_t block_bytes_;
-  text::Text pending_;  // read, and given from given_ on
+  uint64_t offset_ = 0;  // in the file, of the next block
+  int error_ = 0;
+  text::Text pending_;   // the text, given from given_ on
   size_t given_ = 0;
-  size_t searched_ = 0;  // bytes of pending_ after given_ known to hold no cut
   size_t released_ = 0;  // pages of pending_ given back, as they will not be read again
-  bool at_end_ = false;  // of the file
 };
 
 }  // namespace batch

@@ -116,7 +116,7 @@ TEST_F(InputBlocksTest, BlocksAreTheWholeTextCutWhereTheJobEndsALine) {
 // the box's text either way.
 TEST_F(InputBlocksTest, OnlyFilesThatAreTheBoxsTextAsTheyAreAreTakenAsTheyAre) {
   const std::string gbk = platform::Utf8ToCp936("一----1\r\n");
-  const std::string piece(size_t(1) << 20, 'a');  // the size in which a file is judged
+  const std::string piece(kJudgedBytes, 'a');
   struct Case {
     std::string bytes;
     bool streamed;
@@ -150,6 +150,28 @@ TEST_F(InputBlocksTest, OnlyFilesThatAreTheBoxsTextAsTheyAreAreTakenAsTheyAre) {
   }
   EXPECT_FALSE(ReadsAsBoxText((path_ / "missing").string(), nullptr));
   EXPECT_FALSE(InputBlocks::OpenFile((path_ / "missing").string(), 1 << 16));
+}
+
+// Another program cuts the file short between two blocks: the blocks given
+// were the file's, and the rest is an error rather than zeros. Windows
+// refuses to cut a file that is being read so.
+TEST_F(InputBlocksTest, AFileCutShortWhileItIsReadIsAnErrorAndNoZeros) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < (size_t(1) << 20); ++i) bytes += "line----" + std::to_string(i) + "\r\n";
+  std::optional<InputBlocks> blocks = Stream(bytes, 1 << 16);
+  ASSERT_TRUE(blocks);
+  std::string read = blocks->Next().value();
+  std::error_code refused;
+  std::filesystem::resize_file(path_, 100000, refused);
+  while (std::optional<text::Text> block = blocks->Next()) read += *block;
+  if (refused) {
+    EXPECT_EQ(blocks->error(), 0);
+    EXPECT_TRUE(read == bytes);
+  } else {
+    EXPECT_EQ(blocks->error(), InputBlocks::kCutShort);
+    EXPECT_TRUE(bytes.starts_with(read)) << read.size();
+    EXPECT_EQ(ReadFailure(blocks->error()), "it was cut short while it was read");
+  }
 }
 
 }  // namespace
