@@ -31,4 +31,17 @@ void BatchToolkit::AppendEditText(toolkit::ControlId control, std::string_view t
   InMemoryToolkit::AppendEditText(control, text);
 }
 
+const text::Text& BatchToolkit::ReadControlTextAgain(toolkit::ControlId control, toolkit::ControlTextCopy& copy) {
+  if (copy.control == control && copy.version != 0) return copy.text;
+  return InMemoryToolkit::ReadControlTextAgain(control, copy);
+}
+
+uint32_t BatchToolkit::ReadTicks(std::span<const toolkit::ControlId> controls) {
+  for (const TicksRead& read : ticks_read_) {
+    if (read.row.data() == controls.data() && read.row.size() == controls.size()) return read.ticks;
+  }
+  ticks_read_.push_back({controls, InMemoryToolkit::ReadTicks(controls)});
+  return ticks_read_.back().ticks;
+}
+
 }  // namespace batch

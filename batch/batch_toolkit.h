@@ -11,6 +11,9 @@
 //  - Whatever is written or appended to the output box goes to a StreamedBox
 //    (which keeps it only until it is written out); reading that box gives
 //    the empty text.
+//  - What a job reads again for every line (the ticks of a row of check
+//    boxes, a separator) is read once: nothing but the job changes a control
+//    here while it runs, and no job ticks a box or writes a separator.
 // Every other control behaves as in InMemoryToolkit.
 //
 // Threads: as InMemoryToolkit; HandOver before the job starts, and the
@@ -40,6 +43,8 @@ class BatchToolkit : public toolkit::InMemoryToolkit {
   }
   void WriteControlText(toolkit::ControlId control, std::string_view text) override;
   void AppendEditText(toolkit::ControlId control, std::string_view text) override;
+  const text::Text& ReadControlTextAgain(toolkit::ControlId control, toolkit::ControlTextCopy& copy) override;
+  uint32_t ReadTicks(std::span<const toolkit::ControlId> controls) override;
 
  private:
   struct HandedOver {
@@ -47,9 +52,15 @@ class BatchToolkit : public toolkit::InMemoryToolkit {
     text::Text text;
   };
 
+  struct TicksRead {
+    std::span<const toolkit::ControlId> row;  // a job passes each row as the same span every time
+    uint32_t ticks;
+  };
+
   const toolkit::ControlId output_box_;
   StreamedBox& output_;
   std::vector<HandedOver> inputs_;
+  std::vector<TicksRead> ticks_read_;
 };
 
 }  // namespace batch
