@@ -31,8 +31,14 @@ void BatchToolkit::AppendEditText(toolkit::ControlId control, std::string_view t
   InMemoryToolkit::AppendEditText(control, text);
 }
 
+// Both are called for every line: the first read is kept out of line, so
+// that what every other line runs is a compare and a return.
 const text::Text& BatchToolkit::ReadControlTextAgain(toolkit::ControlId control, toolkit::ControlTextCopy& copy) {
   if (copy.control == control && copy.version != 0) return copy.text;
+  return ReadControlTextFirst(control, copy);
+}
+
+const text::Text& BatchToolkit::ReadControlTextFirst(toolkit::ControlId control, toolkit::ControlTextCopy& copy) {
   return InMemoryToolkit::ReadControlTextAgain(control, copy);
 }
 
@@ -40,6 +46,10 @@ uint32_t BatchToolkit::ReadTicks(std::span<const toolkit::ControlId> controls) {
   for (const TicksRead& read : ticks_read_) {
     if (read.row.data() == controls.data() && read.row.size() == controls.size()) return read.ticks;
   }
+  return ReadTicksFirst(controls);
+}
+
+uint32_t BatchToolkit::ReadTicksFirst(std::span<const toolkit::ControlId> controls) {
   ticks_read_.push_back({controls, InMemoryToolkit::ReadTicks(controls)});
   return ticks_read_.back().ticks;
 }

@@ -52,6 +52,10 @@ class BatchToolkit : public toolkit::InMemoryToolkit {
     text::Text text;
   };
 
+  [[gnu::noinline]] const text::Text& ReadControlTextFirst(toolkit::ControlId control,
+                                                           toolkit::ControlTextCopy& copy);
+  [[gnu::noinline]] uint32_t ReadTicksFirst(std::span<const toolkit::ControlId> controls);
+
   struct TicksRead {
     std::span<const toolkit::ControlId> row;  // a job passes each row as the same span every time
     uint32_t ticks;
