@@ -255,7 +255,7 @@ using Job = std::function<void(toolkit::Toolkit&)>;
 // Runs `job` on the page's controls with `inputs` (in the order of the
 // page's input boxes) into `output`, through a toolkit of its own. Gives
 // whether it ended as done: the one other end is running out of memory.
-bool RunJob(const JobPage& page, const BatchOptions& options, StreamedBox& output, std::vector<text::Text> inputs,
+bool RunJob(const JobPage& page, const BatchOptions& options, StreamedBox& output, std::vector<toolkit::SharedText> inputs,
             const Job& job) {
   BatchToolkit toolkit(page.output, output);
   SetControls(toolkit, options, page);
@@ -281,7 +281,7 @@ constexpr size_t kBlockBytes = size_t(4) << 20;
 // with the block as read (the merge reads the partners of the block's keys
 // there, in order, and makes the block the box's text for that: Box, which
 // the run then finds done). An empty Job stops the run.
-using BlockJobs = std::function<Job(text::Text& block)>;
+using BlockJobs = std::function<Job(InputBlock& block)>;
 
 // Runs a page's job on the blocks and writes their outputs in the order of
 // the blocks. Writing waits until Open names the file; the workers meanwhile
@@ -303,7 +303,7 @@ class BlockRunner {
       for (;;) {
         changed_.wait(lock, [this] { return stopped_ || taken_ - written_ < kHeldOutputs; });
         if (stopped_ || ended_) return;
-        std::optional<text::Text> block = blocks_.Next();
+        std::optional<InputBlock> block = blocks_.Next();
         if (!block) {
           ended_ = true;
           return;
@@ -364,12 +364,12 @@ class BlockRunner {
   };
 
   // Nothing when memory ran out.
-  std::optional<Output> Run(text::Text block, const Job& job) const {
+  std::optional<Output> Run(InputBlock block, const Job& job) const {
     StreamedBox box(form_);
     Output output;
     if (counts_lines_) box.SetWriteListener([&output](uint64_t lines) { output.lines = lines; });
-    std::vector<text::Text> input;
-    input.push_back(InputBlocks::Box(std::move(block)));
+    std::vector<toolkit::SharedText> input;
+    input.emplace_back(std::vector<InputBlock>{InputBlocks::Box(std::move(block))});
     if (!RunJob(page_, options_, box, std::move(input), job)) return std::nullopt;
     box.Finish();
     output.bytes = box.TakeHeld();
@@ -377,10 +377,15 @@ class BlockRunner {
     return output;
   }
 
-  // Called with the lock held.
+  // Called with the lock held. An output is written only while the file it
+  // was made of is still whole: bytes it lost read as zeros.
   void WriteWhatIsNext() {
     if (!file_) return;
     for (auto next = done_.find(written_); next != done_.end(); next = done_.find(written_)) {
+      if (blocks_.CutShort()) {
+        stopped_ = true;
+        break;
+      }
       file_->Write(next->second.bytes);
       lines_written_ += next->second.lines;
       replaced_ += next->second.replaced;
@@ -445,6 +450,7 @@ int WriteBlocks(BlockRunner& runner, std::thread& worker, InputBlocks& blocks, p
   runner.Open(file, progress ? &*progress : nullptr);
   if (!worker.joinable() || std::thread::hardware_concurrency() > 1) runner.Work();
   if (worker.joinable()) worker.join();
+  blocks.Finish();
   if (runner.OutOfMemory()) return FailForMemory(WhatTheJobIs(options));
   if (blocks.error() != 0) return FailToRead(Describe(options.inputs[0]), blocks.error());
   if (failed && failed()) return kFailed;
@@ -467,7 +473,7 @@ std::optional<Progress> ProgressOverText(const BatchOptions& options, std::strin
 // A file read block by block: a worker starts on the blocks while this
 // thread reads the file through once to see that its bytes can be taken as
 // they are. Nothing when they cannot, and the file is to be loaded whole.
-Job ExtractionOf(text::Text&) {
+Job ExtractionOf(InputBlock&) {
   return [](toolkit::Toolkit& toolkit) { jobs::ExtractColumns(toolkit, kExtractionPage); };
 }
 
@@ -516,7 +522,7 @@ constexpr uint64_t kBlocksBytes = uint64_t(kBlockBytes) * 16;
 uint64_t PartnersBudget(uint64_t budget) { return budget > 2 * kBlocksBytes ? budget - kBlocksBytes : budget / 2; }
 
 BlockJobs WithPartners(const jobs::PartnerLines& partners) {
-  return [&partners](text::Text&) -> Job {
+  return [&partners](InputBlock&) -> Job {
     return [&partners](toolkit::Toolkit& toolkit) { jobs::MergeTextsWith(toolkit, kMergePage, partners); };
   };
 }
@@ -575,9 +581,9 @@ int MergeInParts(InputBlocks& text1, const PartitionedPartners::Sizes& sizes, st
     return kFailed;
   }
   if (preparing) preparing->End();
-  BlockJobs jobs = [&partners](text::Text& block) -> Job {
+  BlockJobs jobs = [&partners](InputBlock& block) -> Job {
     block = InputBlocks::Box(std::move(block));
-    std::shared_ptr<const jobs::PartnerLines> of_block = partners->PartnersOf(block);
+    std::shared_ptr<const jobs::PartnerLines> of_block = partners->PartnersOf(block.bytes);
     if (!of_block) return nullptr;
     return [of_block](toolkit::Toolkit& toolkit) { jobs::MergeTextsWith(toolkit, kMergePage, *of_block); };
   };

@@ -9,16 +9,23 @@ namespace batch {
 BatchToolkit::BatchToolkit(toolkit::ControlId output_box, StreamedBox& output)
     : InMemoryToolkit(app::ToolWindows()), output_box_(output_box), output_(output) {}
 
-void BatchToolkit::HandOver(toolkit::ControlId box, text::Text text) {
+void BatchToolkit::HandOver(toolkit::ControlId box, toolkit::SharedText text) {
   inputs_.push_back({box, std::move(text)});
 }
 
 text::Text BatchToolkit::ReadControlText(toolkit::ControlId control) {
   if (control == output_box_) return {};
   for (HandedOver& input : inputs_) {
-    if (input.box == control) return std::exchange(input.text, {});
+    if (input.box == control) return std::exchange(input.text, {}).ToText();
   }
   return InMemoryToolkit::ReadControlText(control);
+}
+
+toolkit::SharedText BatchToolkit::ReadControlTextShared(toolkit::ControlId control) {
+  for (HandedOver& input : inputs_) {
+    if (input.box == control) return std::exchange(input.text, {});
+  }
+  return toolkit::SharedText(ReadControlText(control));
 }
 
 void BatchToolkit::WriteControlText(toolkit::ControlId control, std::string_view text) {

@@ -5,9 +5,9 @@
 // would show. Two departures from the window keep memory near the size of
 // the input:
 //  - An input box's text is handed over to the job when the job reads it:
-//    the first read of a box given by HandOver moves the text out
-//    and leaves the box empty, instead of keeping a second copy. The jobs
-//    read each input box exactly once.
+//    the first read of a box given by HandOver moves the text out (shared,
+//    as it was given) and leaves the box empty, instead of keeping a second
+//    copy. The jobs read each input box exactly once.
 //  - Whatever is written or appended to the output box goes to a StreamedBox
 //    (which keeps it only until it is written out); reading that box gives
 //    the empty text.
@@ -35,12 +35,10 @@ class BatchToolkit : public toolkit::InMemoryToolkit {
   // Gives the multi-line box `box` the text `text` for the job's first read
   // of the box. `text` has CR LF line ends already (WithCrLfLineEnds), as
   // the box would hold it.
-  void HandOver(toolkit::ControlId box, text::Text text);
+  void HandOver(toolkit::ControlId box, toolkit::SharedText text);
 
   text::Text ReadControlText(toolkit::ControlId control) override;
-  toolkit::SharedText ReadControlTextShared(toolkit::ControlId control) override {
-    return toolkit::SharedText(ReadControlText(control));
-  }
+  toolkit::SharedText ReadControlTextShared(toolkit::ControlId control) override;
   void WriteControlText(toolkit::ControlId control, std::string_view text) override;
   void AppendEditText(toolkit::ControlId control, std::string_view text) override;
   const text::Text& ReadControlTextAgain(toolkit::ControlId control, toolkit::ControlTextCopy& copy) override;
@@ -49,7 +47,7 @@ class BatchToolkit : public toolkit::InMemoryToolkit {
  private:
   struct HandedOver {
     toolkit::ControlId box;
-    text::Text text;
+    toolkit::SharedText text;
   };
 
   [[gnu::noinline]] const text::Text& ReadControlTextFirst(toolkit::ControlId control,

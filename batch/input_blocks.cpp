@@ -91,9 +91,10 @@ bool ReadsAsBoxText(const std::string& path, uint64_t* line_count, uint64_t* byt
   bool utf8_judged = false;
   LineEndCounter line_ends;
   while (looked_at < file->size()) {
-    const std::optional<std::string_view> window = file->Map(unjudged, kJudgedBytes);
-    if (!window || window->empty()) return false;
-    const std::string_view fresh = window->substr(size_t(looked_at - unjudged));
+    const std::optional<platform::MappedFile::Window> window = file->Map(unjudged, kJudgedBytes);
+    const std::string_view bytes = window ? window->bytes() : std::string_view();
+    if (bytes.empty()) return false;
+    const std::string_view fresh = bytes.substr(size_t(looked_at - unjudged));
     if (looked_at == 0 && StartsWithByteOrderMark(fresh)) return false;
     if (std::memchr(fresh.data(), 0, fresh.size())) return false;
     if (line_count) line_ends.Count(fresh);
@@ -101,12 +102,12 @@ bool ReadsAsBoxText(const std::string& path, uint64_t* line_count, uint64_t* byt
     unjudged = looked_at;
     if (utf8_judged) continue;
     if (looked_at == file->size()) {
-      if (text::LooksLikeUtf8(*window)) return false;
-    } else if (size_t judged = 0; std::optional<bool> utf8 = text::Utf8VerdictOfStart(*window, &judged)) {
+      if (text::LooksLikeUtf8(bytes)) return false;
+    } else if (size_t judged = 0; std::optional<bool> utf8 = text::Utf8VerdictOfStart(bytes, &judged)) {
       if (*utf8) return false;
       utf8_judged = true;
     } else {
-      unjudged = looked_at - (window->size() - judged);
+      unjudged = looked_at - (bytes.size() - judged);
     }
   }
   if (line_count) *line_count = line_ends.Lines();
@@ -133,7 +134,7 @@ InputBlocks::InputBlocks(platform::MappedFile file, size_t block_bytes)
 
 InputBlocks::InputBlocks(text::Text text, size_t block_bytes) : block_bytes_(block_bytes), pending_(std::move(text)) {}
 
-std::optional<text::Text> InputBlocks::Next() { return file_ ? NextOfFile() : NextOfText(); }
+std::optional<InputBlock> InputBlocks::Next() { return file_ ? NextOfFile() : NextOfText(); }
 
 // Where the next block ends in `rest`, the text from its start on (all of
 // the text left when `whole`); 0 when `rest` is too short to tell, its first
@@ -146,45 +147,49 @@ size_t InputBlocks::BlockEnd(std::string_view rest, bool whole, size_t searched)
 }
 
 // A window of a block's size, twice as large as often as a line needs.
-std::optional<text::Text> InputBlocks::NextOfFile() {
+std::optional<InputBlock> InputBlocks::NextOfFile() {
   const uint64_t left = file_->size() - offset_;
   if (left == 0 || error_ != 0) return std::nullopt;
-  std::string_view rest;
-  size_t cut = 0;
-  for (size_t window = block_bytes_, searched = 0; cut == 0;
-       window = window <= SIZE_MAX / 2 ? window * 2 : SIZE_MAX) {
-    const std::optional<std::string_view> mapped = file_->Map(offset_, window);
-    if (!mapped) {
+  for (size_t size = block_bytes_, searched = 0;; size = size <= SIZE_MAX / 2 ? size * 2 : SIZE_MAX) {
+    std::optional<platform::MappedFile::Window> window = file_->Map(offset_, size);
+    if (!window) {
       error_ = file_->error();
       return std::nullopt;
     }
-    cut = BlockEnd(*mapped, mapped->size() == left, searched);
-    searched = std::max<size_t>(mapped->size(), 1) - 1;  // its last byte, a CR, may end a line once the next is known
-    rest = *mapped;
+    const std::string_view rest = window->bytes();
+    if (const size_t cut = BlockEnd(rest, rest.size() == left, searched); cut != 0) {
+      offset_ += cut;
+      auto kept = std::make_shared<const platform::MappedFile::Window>(std::move(*window));
+      return InputBlock{rest.substr(0, cut), kept};
+    }
+    searched = rest.size() - 1;  // its last byte, a CR, may end a line once the next is known
   }
-  text::Text block(rest.substr(0, cut));
-  offset_ += cut;
-  // The bytes copied were the file's unless it is shorter now.
-  if (file_->Shortened()) {
-    error_ = kCutShort;
-    return std::nullopt;
-  }
-  // Read through: the file may be where the output goes next (-o), which
-  // Windows does not replace while it is open.
-  if (offset_ == file_->size()) file_->Close();
-  return block;
 }
 
-std::optional<text::Text> InputBlocks::NextOfText() {
+std::optional<InputBlock> InputBlocks::NextOfText() {
   const std::string_view rest(pending_.data() + given_, pending_.size() - given_);
   const size_t cut = BlockEnd(rest, /*whole=*/true, 0);
   if (cut == 0) return std::nullopt;
-  text::Text block = pending_.substr(given_, cut);
+  InputBlock block = toolkit::SharedText::Own(pending_.substr(given_, cut));
   given_ += cut;
   released_ = size_t(platform::ReleasePages(pending_.data() + released_, pending_.data() + given_) - pending_.data());
   return block;
 }
 
-text::Text InputBlocks::Box(text::Text block) { return toolkit::WithCrLfLineEnds(std::move(block)); }
+bool InputBlocks::CutShort() {
+  if (error_ == 0 && file_ && file_->Shortened()) error_ = kCutShort;
+  return error_ == kCutShort;
+}
+
+void InputBlocks::Finish() {
+  if (!file_) return;
+  CutShort();
+  file_->Close();
+}
+
+InputBlock InputBlocks::Box(InputBlock block) {
+  if (toolkit::HasOnlyCrLfLineEnds(block.bytes)) return block;
+  return toolkit::SharedText::Own(toolkit::WithCrLfLineEnds(text::Text(block.bytes)));
+}
 
 }  // namespace batch

@@ -13,10 +13,14 @@
 // input is decoded whole as a dropped file is and given as blocks of that
 // text.
 //
-// Contract: Next from one thread at a time (the caller serialises it); Box
-// on any thread, so that line ends are written on a worker. ReadsAsBoxText
-// reads the file through a handle of its own and may run on another thread
-// while blocks are taken.
+// A file's blocks are its bytes where they lie, mapped, not copies: a block
+// keeps its pages mapped as long as it is held.
+//
+// Contract: Next, CutShort and Finish from one thread at a time (the caller
+// serialises them); Box on any thread, so that line ends are written on a
+// worker, and a block may be read and let go on any. ReadsAsBoxText reads
+// the file through a handle of its own and may run on another thread while
+// blocks are taken.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +29,7 @@
 #include <string>
 
 #include "text/text.h"
+#include "toolkit/shared_text.h"
 #include "platform/mapped_file.h"
 
 namespace batch {
@@ -56,6 +61,10 @@ text::Text BoxTextOfFile(std::string bytes);
 // or those for InputBlocks::kCutShort.
 std::string ReadFailure(int error);
 
+// A block of input: its bytes, and what keeps them (the file's pages,
+// mapped, or a text of its own) for as long as the block is held.
+using InputBlock = toolkit::SharedText::Block;
+
 class InputBlocks {
  public:
   // Blocks of a regular file, to be taken only once ReadsAsBoxText said yes
@@ -67,18 +76,27 @@ class InputBlocks {
   InputBlocks(InputBlocks&&) = default;
 
   // The next block, nothing after the last; its text through Box. Nothing
-  // also when the file could not be read further: error() then tells, the
-  // system's error number, or kCutShort for a file found shorter than when
-  // it was opened (the blocks given were the file's, the rest is lost).
-  std::optional<text::Text> Next();
-  static text::Text Box(text::Text block);
+  // also when the file could not be read further: error() then tells.
+  std::optional<InputBlock> Next();
+  // The block as the box holds it, every line end CR LF: the block itself
+  // where they are already.
+  static InputBlock Box(InputBlock block);
+  // Whether the file is shorter now than when it was opened: the bytes it
+  // lost read as zeros in the blocks (platform::MappedFile). A block's bytes
+  // were the file's if it was not cut short after they were used. error()
+  // is kCutShort from then on.
+  bool CutShort();
+  // Once every block given has been used: CutShort, and the file is let go
+  // (Windows replaces no file that is open).
+  void Finish();
+  // The system's error number, or kCutShort; 0 while all is well.
   int error() const { return error_; }
   static constexpr int kCutShort = -1;
 
  private:
   InputBlocks(platform::MappedFile file, size_t block_bytes);
-  std::optional<text::Text> NextOfFile();
-  std::optional<text::Text> NextOfText();
+  std::optional<InputBlock> NextOfFile();
+  std::optional<InputBlock> NextOfText();
   size_t BlockEnd(std::string_view rest, bool whole, size_t searched) const;
 
   std::optional<platform::MappedFile> file_;  // none: the whole text is in pending_

@@ -246,10 +246,10 @@ std::unique_ptr<PartitionedPartners> PartitionedPartners::Make(InputBlocks& text
     KeyFilter keys1(sizes.text1_lines, settings.part_bytes / 2);
     const uint64_t total = sizes.text2_bytes + sizes.text1_bytes;
     uint64_t read = 0;
-    while (std::optional<text::Text> block = text1.Next()) {
-      read += block->size();
-      const text::Text box = InputBlocks::Box(std::move(*block));
-      for (std::string_view line : text::LinesOf(box)) {
+    while (std::optional<InputBlock> block = text1.Next()) {
+      read += block->bytes.size();
+      const InputBlock box = InputBlocks::Box(std::move(*block));
+      for (std::string_view line : text::LinesOf(box.bytes)) {
         const std::string_view key = jobs::KeyOfText1Line(line, settings.separator);
         if (key.empty()) continue;
         spreader.AddKey(key);
@@ -257,19 +257,21 @@ std::unique_ptr<PartitionedPartners> PartitionedPartners::Make(InputBlocks& text
       }
       Tell(settings, read, total, 0, 50);
     }
+    text1.Finish();
     if (text1.error() != 0) {
       *failure = {PartitionFailure::kText1, text1.error()};
       return nullptr;
     }
-    while (std::optional<text::Text> block = text2.Next()) {
-      read += block->size();
-      const text::Text box = InputBlocks::Box(std::move(*block));
-      for (std::string_view line : text::LinesOf(box)) {
+    while (std::optional<InputBlock> block = text2.Next()) {
+      read += block->bytes.size();
+      const InputBlock box = InputBlocks::Box(std::move(*block));
+      for (std::string_view line : text::LinesOf(box.bytes)) {
         const std::string_view key = jobs::KeyOfText2Line(line, settings.separator);
         if (!key.empty() && keys1.MayHold(key)) spreader.AddLine(line, key);
       }
       Tell(settings, read, total, 0, 50);
     }
+    text2.Finish();
     if (text2.error() != 0) {
       *failure = {PartitionFailure::kText2, text2.error()};
       return nullptr;

@@ -61,8 +61,8 @@ class PartitionedPartners {
     uint64_t text2_bytes, text2_lines, text1_bytes, text1_lines;
   };
 
-  // Reads `text1` and `text2` through (each once) and works out the
-  // partners of every key.
+  // Reads `text1` and `text2` through (each once, then Finish) and works
+  // out the partners of every key.
   static std::unique_ptr<PartitionedPartners> Make(InputBlocks& text2, InputBlocks& text1, const Sizes& sizes,
                                                    const PartitionSettings& settings, PartitionFailure* failure);
 

@@ -2,9 +2,10 @@
 // instead of copied into a buffer of the reader's: a job that passes over a
 // file of many gigabytes once or twice saves the system's copy of every byte.
 //
-// A MappedFile shows one window on the file at a time (Map), so that a file
-// larger than the address space (4 GB on 32-bit Windows) is read a window at
-// a time too.
+// A MappedFile maps windows on the file (Map), so that a file larger than
+// the address space (4 GB on 32-bit Windows) is read a window at a time
+// too; each window stays mapped as long as it lives, also after the file
+// was closed.
 //
 // A file shortened by another program while it is read cannot end the
 // program: the bytes it lost read as zeros, and Shortened tells afterwards.
@@ -15,10 +16,10 @@
 // for the file's content asks Shortened after it has used a window's bytes:
 // what it read before then was the file's.
 //
-// Contract: a MappedFile belongs to one thread at a time; several may be
-// open at once, on any threads. What Map returns stays valid until the next
-// Map, Close or the end of the object. Failures give nothing, and error()
-// tells the system's error number.
+// Contract: a MappedFile belongs to one thread at a time (Shortened may be
+// asked on any while it is open); several may be open at once. A Window may
+// be read and ended on any thread. Failures give nothing, and error() tells
+// the system's error number.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,25 @@ namespace platform {
 
 class MappedFile {
  public:
+  // The pages of one Map, mapped until the Window ends.
+  class Window {
+   public:
+    Window(Window&& other) noexcept;
+    Window& operator=(Window&&) = delete;
+    ~Window();
+    std::string_view bytes() const { return bytes_; }
+
+   private:
+    friend class MappedFile;
+    Window(const char* pages, size_t page_bytes, std::string_view bytes, int guard)
+        : pages_(pages), page_bytes_(page_bytes), bytes_(bytes), guard_(guard) {}
+
+    const char* pages_;  // from a boundary the system maps from; none for an empty window
+    size_t page_bytes_;
+    std::string_view bytes_;
+    int guard_;  // the bus error handler's record of the window, where there is one; -1 for none
+  };
+
   // Nothing when the file cannot be opened or is no regular file; `error`
   // then receives the reason, EINVAL for the latter.
   static std::optional<MappedFile> Open(const std::string& path, int* error = nullptr);
@@ -40,29 +60,25 @@ class MappedFile {
 
   // The file's size when it was opened.
   uint64_t size() const { return size_; }
-  // The bytes from `offset` on, `length` of them or up to size(), in place
-  // of the window shown before. The empty view at or past size() or for no
-  // length; nothing when the system cannot map them (no address space
-  // left), or after Close.
-  std::optional<std::string_view> Map(uint64_t offset, size_t length);
+  // A window on the bytes from `offset` on, `length` of them or up to
+  // size(); empty at or past size() or for no length. Nothing when the
+  // system cannot map them (no address space left), or after Close.
+  std::optional<Window> Map(uint64_t offset, size_t length);
   // Whether the file is now shorter than when it was opened: the bytes it
   // lost may have read as zeros.
   bool Shortened() const;
   int error() const { return error_; }
-  // Lets go of the window and the file before the object ends (Windows
-  // replaces or deletes no file that is open).
+  // Lets go of the file before the object ends (Windows replaces or deletes
+  // no file that is open, nor one that a window still maps).
   void Close();
 
  private:
   struct Handles;
   MappedFile(Handles* handles, uint64_t size) : handles_(handles), size_(size) {}
-  void Unmap();
 
   Handles* handles_;  // the system's; none once closed
   uint64_t size_;
   int error_ = 0;
-  const char* view_ = nullptr;  // the mapped pages, from a boundary the system allows
-  size_t view_bytes_ = 0;
 };
 
 }  // namespace platform

@@ -14,7 +14,7 @@ namespace platform {
 namespace {
 
 // The windows mapped now, for the bus error handler, which may only look at
-// them without a lock: each is a slot taken by one MappedFile, whose bounds
+// them without a lock: each is a slot taken by one Window, whose bounds
 // the handler reads while its start is not 0 (the end is set first). More
 // windows at once than slots is an error of Map (ENOMEM), which the readers
 // take as a file they cannot map.
@@ -22,7 +22,7 @@ struct GuardedWindow {
   std::atomic<bool> taken{false};
   std::atomic<uintptr_t> begin{0}, end{0};
 };
-constexpr size_t kGuardedWindows = 64;
+constexpr size_t kGuardedWindows = 256;
 GuardedWindow guarded_windows[kGuardedWindows];
 struct sigaction previous_bus_action;
 
@@ -69,26 +69,27 @@ void GuardAgainstBusErrors() {
   });
 }
 
-GuardedWindow* Guard(const char* begin, size_t bytes) {
-  for (GuardedWindow& window : guarded_windows) {
+// The slot taken for the window, or -1 when none is free.
+int Guard(const char* begin, size_t bytes) {
+  for (size_t slot = 0; slot < kGuardedWindows; ++slot) {
+    GuardedWindow& window = guarded_windows[slot];
     if (window.taken.exchange(true, std::memory_order_acquire)) continue;
     window.end.store(reinterpret_cast<uintptr_t>(begin) + bytes, std::memory_order_release);
     window.begin.store(reinterpret_cast<uintptr_t>(begin), std::memory_order_release);
-    return &window;
+    return int(slot);
   }
-  return nullptr;
+  return -1;
 }
 
-void Unguard(GuardedWindow* window) {
-  window->begin.store(0, std::memory_order_release);
-  window->taken.store(false, std::memory_order_release);
+void Unguard(int slot) {
+  guarded_windows[slot].begin.store(0, std::memory_order_release);
+  guarded_windows[slot].taken.store(false, std::memory_order_release);
 }
 
 }  // namespace
 
 struct MappedFile::Handles {
   int descriptor;
-  GuardedWindow* guard = nullptr;  // the window's slot
 };
 
 std::optional<MappedFile> MappedFile::Open(const std::string& path, int* error) {
@@ -108,44 +109,43 @@ std::optional<MappedFile> MappedFile::Open(const std::string& path, int* error) 
   return std::nullopt;
 }
 
+MappedFile::Window::Window(Window&& other) noexcept
+    : pages_(other.pages_), page_bytes_(other.page_bytes_), bytes_(other.bytes_), guard_(other.guard_) {
+  other.pages_ = nullptr;
+}
+
+MappedFile::Window::~Window() {
+  if (!pages_) return;
+  Unguard(guard_);  // first: once unmapped, the addresses may become another mapping's
+  munmap(const_cast<char*>(pages_), page_bytes_);
+}
+
 MappedFile::MappedFile(MappedFile&& other) noexcept
-    : handles_(other.handles_), size_(other.size_), error_(other.error_), view_(other.view_),
-      view_bytes_(other.view_bytes_) {
+    : handles_(other.handles_), size_(other.size_), error_(other.error_) {
   other.handles_ = nullptr;
-  other.view_ = nullptr;
 }
 
 MappedFile::~MappedFile() { Close(); }
 
-std::optional<std::string_view> MappedFile::Map(uint64_t offset, size_t length) {
-  Unmap();
+std::optional<MappedFile::Window> MappedFile::Map(uint64_t offset, size_t length) {
   if (!handles_) return std::nullopt;
-  if (offset >= size_ || length == 0) return std::string_view();
+  if (offset >= size_ || length == 0) return Window(nullptr, 0, {}, -1);
   length = size_t(std::min<uint64_t>(length, size_ - offset));
   const uint64_t start = offset / PageBytes() * PageBytes();
   const size_t bytes = size_t(offset - start) + length;
-  void* pages = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, handles_->descriptor, off_t(start));
-  if (pages == MAP_FAILED) {
+  void* mapped = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, handles_->descriptor, off_t(start));
+  if (mapped == MAP_FAILED) {
     error_ = errno;
     return std::nullopt;
   }
-  view_ = static_cast<const char*>(pages);
-  view_bytes_ = bytes;
-  handles_->guard = Guard(view_, bytes);
-  if (!handles_->guard) {
-    Unmap();
+  const char* pages = static_cast<const char*>(mapped);
+  const int guard = Guard(pages, bytes);
+  if (guard < 0) {
+    munmap(mapped, bytes);
     error_ = ENOMEM;
     return std::nullopt;
   }
-  return std::string_view(view_ + (offset - start), length);
-}
-
-void MappedFile::Unmap() {
-  if (!view_) return;
-  if (handles_->guard) Unguard(handles_->guard);
-  handles_->guard = nullptr;
-  munmap(const_cast<char*>(view_), view_bytes_);
-  view_ = nullptr;
+  return Window(pages, bytes, std::string_view(pages + (offset - start), length), guard);
 }
 
 bool MappedFile::Shortened() const {
@@ -154,7 +154,6 @@ bool MappedFile::Shortened() const {
 }
 
 void MappedFile::Close() {
-  Unmap();
   if (!handles_) return;
   ::close(handles_->descriptor);
   delete handles_;

@@ -1,5 +1,6 @@
-// The file stays mapped (a section of the system's) from Open to Close, so
-// that no program can shorten it meanwhile: Windows refuses to.
+// The file stays mapped (a section of the system's) from Open to Close, and
+// as long as a window lives, so that no program can shorten it meanwhile:
+// Windows refuses to.
 #include <windows.h>
 
 #include <algorithm>
@@ -53,19 +54,25 @@ std::optional<MappedFile> MappedFile::Open(const std::string& path, int* error) 
   return std::nullopt;
 }
 
+MappedFile::Window::Window(Window&& other) noexcept
+    : pages_(other.pages_), page_bytes_(other.page_bytes_), bytes_(other.bytes_), guard_(other.guard_) {
+  other.pages_ = nullptr;
+}
+
+MappedFile::Window::~Window() {
+  if (pages_) UnmapViewOfFile(pages_);
+}
+
 MappedFile::MappedFile(MappedFile&& other) noexcept
-    : handles_(other.handles_), size_(other.size_), error_(other.error_), view_(other.view_),
-      view_bytes_(other.view_bytes_) {
+    : handles_(other.handles_), size_(other.size_), error_(other.error_) {
   other.handles_ = nullptr;
-  other.view_ = nullptr;
 }
 
 MappedFile::~MappedFile() { Close(); }
 
-std::optional<std::string_view> MappedFile::Map(uint64_t offset, size_t length) {
-  Unmap();
+std::optional<MappedFile::Window> MappedFile::Map(uint64_t offset, size_t length) {
   if (!handles_) return std::nullopt;
-  if (offset >= size_ || length == 0) return std::string_view();
+  if (offset >= size_ || length == 0) return Window(nullptr, 0, {}, -1);
   length = size_t(std::min<uint64_t>(length, size_ - offset));
   const uint64_t start = offset / Granularity() * Granularity();
   const size_t bytes = size_t(offset - start) + length;
@@ -74,15 +81,8 @@ std::optional<std::string_view> MappedFile::Map(uint64_t offset, size_t length) 
     error_ = ErrorNumberOf(GetLastError());
     return std::nullopt;
   }
-  view_ = static_cast<const char*>(view);
-  view_bytes_ = bytes;
-  return std::string_view(view_ + (offset - start), length);
-}
-
-void MappedFile::Unmap() {
-  if (!view_) return;
-  UnmapViewOfFile(view_);
-  view_ = nullptr;
+  const char* pages = static_cast<const char*>(view);
+  return Window(pages, bytes, std::string_view(pages + (offset - start), length), -1);
 }
 
 bool MappedFile::Shortened() const {
@@ -91,7 +91,6 @@ bool MappedFile::Shortened() const {
 }
 
 void MappedFile::Close() {
-  Unmap();
   if (!handles_) return;
   if (handles_->section) CloseHandle(handles_->section);
   CloseHandle(handles_->file);

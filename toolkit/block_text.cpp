@@ -30,7 +30,7 @@ SharedText BlockText::Share() {
   shared.reserve(blocks_.size());
   for (Block& block : blocks_) {
     block.lent = true;
-    shared.push_back(block.bytes);
+    shared.push_back({*block.bytes, block.bytes});
   }
   return SharedText(std::move(shared));
 }

@@ -2,20 +2,25 @@
 
 namespace toolkit {
 
+SharedText::Block SharedText::Own(text::Text text) {
+  auto kept = std::make_shared<const std::string>(std::move(text));
+  return Block{*kept, kept};
+}
+
 SharedText::SharedText(text::Text whole) {
-  if (!whole.empty()) blocks_.push_back(std::make_shared<const std::string>(std::move(whole)));
+  if (!whole.empty()) blocks_.push_back(Own(std::move(whole)));
 }
 
 size_t SharedText::size() const {
   size_t size = 0;
-  for (const Block& block : blocks_) size += block->size();
+  for (const Block& block : blocks_) size += block.bytes.size();
   return size;
 }
 
 text::Text SharedText::ToText() const {
   text::Text text;
   text.reserve(size());
-  for (const Block& block : blocks_) text.append(*block);
+  for (const Block& block : blocks_) text.append(block.bytes);
   return text;
 }
 

@@ -6,7 +6,9 @@
 // memory again as the box. A SharedText holds the blocks of the control's own
 // storage (BlockText) instead: taking it costs a list of pointers. Its blocks
 // never change: the control copies a block before it changes one that a
-// SharedText still holds.
+// SharedText still holds. A block may also be bytes that something else
+// keeps (the batch program's input: a file's pages, mapped), kept as long as
+// the block is held.
 //
 // LinesOf gives the lines of the whole text exactly as text::LinesOf gives
 // them for the blocks joined: split on CR LF at character starts, wherever
@@ -30,7 +32,12 @@ namespace toolkit {
 
 class SharedText {
  public:
-  using Block = std::shared_ptr<const std::string>;
+  struct Block {
+    std::string_view bytes;
+    std::shared_ptr<const void> keeper;  // what holds the bytes
+  };
+  // A block that holds `text` itself.
+  static Block Own(text::Text text);
 
   SharedText() = default;
   // The text as one block of its own.
@@ -62,7 +69,7 @@ class SharedLines {
    private:
     friend class SharedLines;
     Iterator(std::span<const SharedText::Block> blocks, bool done);
-    std::string_view BlockAt(size_t i) const { return *blocks_[i]; }
+    std::string_view BlockAt(size_t i) const { return blocks_[i].bytes; }
     // Gives `line`; the next one starts at `next` in the current block.
     Iterator& Found(std::string_view line, size_t next);
 

@@ -33,7 +33,8 @@ std::string BoxText(const std::string& bytes) { return toolkit::WithCrLfLineEnds
 
 std::vector<std::string> AllBlocks(InputBlocks blocks) {
   std::vector<std::string> all;
-  while (std::optional<text::Text> block = blocks.Next()) all.push_back(InputBlocks::Box(std::move(*block)));
+  while (std::optional<InputBlock> block = blocks.Next()) all.emplace_back(InputBlocks::Box(std::move(*block)).bytes);
+  blocks.Finish();
   EXPECT_EQ(blocks.error(), 0);
   return all;
 }
@@ -152,24 +153,29 @@ TEST_F(InputBlocksTest, OnlyFilesThatAreTheBoxsTextAsTheyAreAreTakenAsTheyAre) {
   EXPECT_FALSE(InputBlocks::OpenFile((path_ / "missing").string(), 1 << 16));
 }
 
-// Another program cuts the file short between two blocks: the blocks given
-// were the file's, and the rest is an error rather than zeros. Windows
-// refuses to cut a file that is being read so.
-TEST_F(InputBlocksTest, AFileCutShortWhileItIsReadIsAnErrorAndNoZeros) {
+// Another program cuts the file short while its blocks are read: what it
+// lost reads as zeros, without a crash, and the reader learns that the file
+// was cut short. Windows refuses to cut a file that is being read so.
+TEST_F(InputBlocksTest, AFileCutShortWhileItIsReadIsToldAndEndsNothing) {
   std::string bytes;
   for (int i = 0; bytes.size() < (size_t(1) << 20); ++i) bytes += "line----" + std::to_string(i) + "\r\n";
   std::optional<InputBlocks> blocks = Stream(bytes, 1 << 16);
   ASSERT_TRUE(blocks);
-  std::string read = blocks->Next().value();
+  const InputBlock first = blocks->Next().value();  // mapped, and held while the file is cut
   std::error_code refused;
   std::filesystem::resize_file(path_, 100000, refused);
-  while (std::optional<text::Text> block = blocks->Next()) read += *block;
+  std::string read(first.bytes);
+  while (std::optional<InputBlock> block = blocks->Next()) read += block->bytes;
+  EXPECT_EQ(read.size(), bytes.size());
+  EXPECT_EQ(blocks->CutShort(), !refused);
+  blocks->Finish();
   if (refused) {
     EXPECT_EQ(blocks->error(), 0);
     EXPECT_TRUE(read == bytes);
   } else {
     EXPECT_EQ(blocks->error(), InputBlocks::kCutShort);
-    EXPECT_TRUE(bytes.starts_with(read)) << read.size();
+    EXPECT_TRUE(read.starts_with(bytes.substr(0, 100000)));
+    EXPECT_EQ(read.find_first_not_of('\0', 100000), std::string::npos);
     EXPECT_EQ(ReadFailure(blocks->error()), "it was cut short while it was read");
   }
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -43,15 +44,19 @@ TEST_F(MappedFileTest, AWindowShowsTheFilesBytesFromAnyOffsetUpToItsEnd) {
     size_t length;
   } windows[] = {{0, size}, {1, 10}, {4095, 2}, {65535, 70000}, {65536, 1}, {200001, size},
                  {size - 1, 5}, {size, 5}, {size + 10, 5}, {0, 0}};
+  std::vector<MappedFile::Window> mapped;  // all at once
   for (const auto& window : windows) {
-    std::optional<std::string_view> bytes = file->Map(window.offset, window.length);
+    std::optional<MappedFile::Window> bytes = file->Map(window.offset, window.length);
     ASSERT_TRUE(bytes) << window.offset;
-    const std::string expected = window.offset < size ? content_.substr(window.offset, window.length) : "";
-    EXPECT_EQ(*bytes, expected) << window.offset << "+" << window.length;
+    mapped.push_back(std::move(*bytes));
   }
   EXPECT_FALSE(file->Shortened());
   file->Close();
   EXPECT_FALSE(file->Map(0, 10));
+  for (size_t i = 0; i < mapped.size(); ++i) {  // the windows outlive the file
+    const std::string expected = windows[i].offset < size ? content_.substr(windows[i].offset, windows[i].length) : "";
+    EXPECT_EQ(mapped[i].bytes(), expected) << windows[i].offset << "+" << windows[i].length;
+  }
 }
 
 TEST_F(MappedFileTest, WhatIsNoRegularFileDoesNotOpen) {
@@ -63,7 +68,7 @@ TEST_F(MappedFileTest, WhatIsNoRegularFileDoesNotOpen) {
   std::ofstream(path_, std::ios::binary | std::ios::trunc).flush();
   std::optional<MappedFile> empty = MappedFile::Open(path_);
   ASSERT_TRUE(empty);
-  EXPECT_EQ(empty->Map(0, 100), std::string_view());
+  EXPECT_EQ(empty->Map(0, 100)->bytes(), std::string_view());
 }
 
 // Another program cuts the file short while a window is read: on Linux the
@@ -72,14 +77,14 @@ TEST_F(MappedFileTest, WhatIsNoRegularFileDoesNotOpen) {
 TEST_F(MappedFileTest, AFileShortenedWhileMappedEndsNothingAndIsTold) {
   std::optional<MappedFile> file = MappedFile::Open(path_);
   ASSERT_TRUE(file);
-  std::optional<std::string_view> bytes = file->Map(0, content_.size());
-  ASSERT_TRUE(bytes);
+  std::optional<MappedFile::Window> window = file->Map(0, content_.size());
+  ASSERT_TRUE(window);
   std::error_code error;
   std::filesystem::resize_file(path_, 100, error);
 #ifndef _WIN32
   ASSERT_FALSE(error) << error.message();
 #endif
-  const std::string read(*bytes);  // every page touched
+  const std::string read(window->bytes());  // every page touched
   if (error) {
     EXPECT_EQ(read, content_);
     EXPECT_FALSE(file->Shortened());

@@ -27,7 +27,7 @@ SharedText InBlocks(std::string_view text, std::mt19937_64& random, size_t max_b
   std::vector<SharedText::Block> blocks;
   for (size_t at = 0; at < text.size();) {
     const size_t size = std::min(text.size() - at, 1 + size_t(random() % max_block));
-    blocks.push_back(std::make_shared<const std::string>(text.substr(at, size)));
+    blocks.push_back(SharedText::Own(std::string(text.substr(at, size))));
     at += size;
   }
   return SharedText(std::move(blocks));
@@ -63,7 +63,7 @@ TEST(SharedLines, EdgesOfTheText) {
   };
   for (const Case& c : cases) {
     std::vector<SharedText::Block> blocks;
-    for (const std::string& block : c.blocks) blocks.push_back(std::make_shared<const std::string>(block));
+    for (const std::string& block : c.blocks) blocks.push_back(SharedText::Own(block));
     EXPECT_EQ(LinesThroughBlocks(SharedText(std::move(blocks))), c.lines);
   }
   EXPECT_EQ(LinesThroughBlocks(SharedText(std::string("x\r\ny"))), (std::vector<std::string>{"x", "y"}));
