@@ -61,4 +61,23 @@ uint32_t BatchToolkit::ReadTicksFirst(std::span<const toolkit::ControlId> contro
   return ticks_read_.back().ticks;
 }
 
+bool BatchToolkit::IsTicked(toolkit::ControlId control) {
+  for (const auto& [read, ticked] : ticked_read_) {
+    if (read == control) return ticked;
+  }
+  return IsTickedFirst(control);
+}
+
+// Setting the controls before a job (or anything else) forgets what was read.
+void BatchToolkit::SetTicked(toolkit::ControlId control, bool ticked) {
+  ticks_read_.clear();
+  ticked_read_.clear();
+  InMemoryToolkit::SetTicked(control, ticked);
+}
+
+bool BatchToolkit::IsTickedFirst(toolkit::ControlId control) {
+  ticked_read_.emplace_back(control, InMemoryToolkit::IsTicked(control));
+  return ticked_read_.back().second;
+}
+
 }  // namespace batch

@@ -12,14 +12,16 @@
 //    (which keeps it only until it is written out); reading that box gives
 //    the empty text.
 //  - What a job reads again for every line (the ticks of a row of check
-//    boxes, a separator) is read once: nothing but the job changes a control
-//    here while it runs, and no job ticks a box or writes a separator.
+//    boxes, a radio button, a separator) is read once: nothing but the job
+//    changes a control here while it runs, and no job ticks a box, selects
+//    a button or writes a separator.
 // Every other control behaves as in InMemoryToolkit.
 //
 // Threads: as InMemoryToolkit; HandOver before the job starts, and the
 // output box from one thread at a time (the job's).
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "toolkit/in_memory_toolkit.h"
@@ -43,6 +45,8 @@ class BatchToolkit : public toolkit::InMemoryToolkit {
   void AppendEditText(toolkit::ControlId control, std::string_view text) override;
   const text::Text& ReadControlTextAgain(toolkit::ControlId control, toolkit::ControlTextCopy& copy) override;
   uint32_t ReadTicks(std::span<const toolkit::ControlId> controls) override;
+  bool IsTicked(toolkit::ControlId control) override;
+  void SetTicked(toolkit::ControlId control, bool ticked) override;
 
  private:
   struct HandedOver {
@@ -53,6 +57,7 @@ class BatchToolkit : public toolkit::InMemoryToolkit {
   [[gnu::noinline]] const text::Text& ReadControlTextFirst(toolkit::ControlId control,
                                                            toolkit::ControlTextCopy& copy);
   [[gnu::noinline]] uint32_t ReadTicksFirst(std::span<const toolkit::ControlId> controls);
+  [[gnu::noinline]] bool IsTickedFirst(toolkit::ControlId control);
 
   struct TicksRead {
     std::span<const toolkit::ControlId> row;  // a job passes each row as the same span every time
@@ -63,6 +68,7 @@ class BatchToolkit : public toolkit::InMemoryToolkit {
   StreamedBox& output_;
   std::vector<HandedOver> inputs_;
   std::vector<TicksRead> ticks_read_;
+  std::vector<std::pair<toolkit::ControlId, bool>> ticked_read_;
 };
 
 }  // namespace batch
