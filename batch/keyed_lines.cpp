@@ -26,6 +26,11 @@ uint32_t IndexHashOf(std::string_view key) {
 }  // namespace
 
 uint32_t HashOfKey(std::string_view key, uint32_t seed) {
+  const auto folded = uint32_t(WideHashOfKey(key, seed) >> 32);
+  return folded == 0 ? 1 : folded;
+}
+
+uint64_t WideHashOfKey(std::string_view key, uint32_t seed) {
   constexpr uint64_t kMultiplier = 0xff51afd7ed558ccdull;
   uint64_t hash = (0x9e3779b97f4a7c15ull ^ key.size()) * (2 * uint64_t(seed) + 1);
   for (size_t at = 0; at < key.size(); at += 8) {
@@ -34,9 +39,7 @@ uint32_t HashOfKey(std::string_view key, uint32_t seed) {
     hash = (hash ^ word) * kMultiplier;
     hash ^= hash >> 29;
   }
-  hash = (hash ^ seed) * 0xc4ceb9fe1a85ec53ull;
-  const auto folded = uint32_t(hash >> 32);
-  return folded == 0 ? 1 : folded;
+  return (hash ^ seed) * 0xc4ceb9fe1a85ec53ull;
 }
 
 // The slots, and the sizes of lines given by their sizes.
@@ -84,7 +87,44 @@ void KeyedLines::Add(std::string_view line) {
 
 std::string_view KeyedLines::Find(std::string_view key) const {
   const uint32_t hash = IndexHashOf(key);
-  for (size_t i = SlotOf(hash);; i = i + 1 == slot_count_ ? 0 : i + 1) {
+  return FindFrom(SlotOf(hash), hash, key);
+}
+
+// The keys wait in a ring of kAhead: a key's first slot is fetched as it
+// comes, the line that slot names half the ring later, and the key is
+// looked up when it leaves the ring.
+void KeyedLines::FindEach(const std::function<std::optional<std::string_view>()>& next_key,
+                          const std::function<void(std::string_view line)>& found) const {
+  constexpr size_t kAhead = 16;
+  struct Waiting {
+    std::string key;
+    uint32_t hash = 0;
+    size_t slot = 0;
+  };
+  Waiting ring[kAhead];
+  size_t taken = 0, done = 0;
+  for (bool more = true; more || done < taken;) {
+    if (taken - done == kAhead || !more) {
+      const Waiting& oldest = ring[done++ % kAhead];
+      found(FindFrom(oldest.slot, oldest.hash, oldest.key));
+      continue;
+    }
+    const std::optional<std::string_view> key = next_key();
+    if (!(more = key.has_value())) continue;
+    Waiting& next = ring[taken++ % kAhead];
+    next.key.assign(*key);
+    next.hash = IndexHashOf(next.key);
+    next.slot = SlotOf(next.hash);
+    __builtin_prefetch(&slots_[next.slot]);
+    if (taken - done > kAhead / 2) {
+      const Slot& half_way = slots_[ring[(taken - kAhead / 2 - 1) % kAhead].slot];
+      if (half_way.line != 0) __builtin_prefetch(text_.data() + half_way.line - 1);
+    }
+  }
+}
+
+std::string_view KeyedLines::FindFrom(size_t first_slot, uint32_t hash, std::string_view key) const {
+  for (size_t i = first_slot;; i = i + 1 == slot_count_ ? 0 : i + 1) {
     const Slot& slot = slots_[i];
     if (slot.line == 0) return {};
     if (slot.hash == hash) {

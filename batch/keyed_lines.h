@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,8 @@ namespace batch {
 // level puts together are spread evenly by the next. (The index hashes
 // otherwise: its slots follow the order of keys that count up.)
 uint32_t HashOfKey(std::string_view key, uint32_t seed);
+// All 64 bits of the hash that HashOfKey folds to 32 (never 0).
+uint64_t WideHashOfKey(std::string_view key, uint32_t seed);
 
 class KeyedLines : public jobs::PartnerLines {
  public:
@@ -38,6 +42,13 @@ class KeyedLines : public jobs::PartnerLines {
   KeyedLines(text::Text text, const std::vector<uint64_t>& line_sizes, std::string_view separator);
 
   std::string_view Find(std::string_view key) const override;
+  // Find for each key that `next_key` gives (nothing after the last), each
+  // line handed to `found` in the keys' order: faster for many keys than one
+  // at a time, as each key's slot and line are fetched from memory while the
+  // keys before it are compared. A key need only stay valid until the next
+  // call of next_key.
+  void FindEach(const std::function<std::optional<std::string_view>()>& next_key,
+                const std::function<void(std::string_view line)>& found) const;
 
   // What an index of a text of `bytes` with `lines` lines takes at most
   // while it is made, the text and the sizes of its lines included.
@@ -56,6 +67,7 @@ class KeyedLines : public jobs::PartnerLines {
   size_t SlotOf(uint32_t hash) const { return size_t(hash % slot_count_); }
   bool HoldsKey(std::string_view line, std::string_view key) const;
   std::string_view LineAt(const Slot& slot) const;
+  std::string_view FindFrom(size_t slot, uint32_t hash, std::string_view key) const;
 
   const text::Text text_;
   const text::Text separator_;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <deque>
 #include <new>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -49,31 +50,59 @@ void Check(const RecordFile& file) {
 
 // The keys of text 1, as a set that may hold a few keys more (a Bloom
 // filter): a text-2 line whose key it does not hold is no text-1 line's
-// partner and needs no room on the disk. Ten bits a key (one key in a
-// hundred let through by mistake), within `most_bytes`.
+// partner and needs no room on the disk. Ten bits a key (about one key in
+// seventy let through by mistake), within `most_bytes`.
+//
+// A filter of millions of keys lies far beyond the cache, and a merge looks
+// at every key of both texts: a key's bits all lie in one word, so that a
+// look costs one miss of the cache rather than one a bit, and keys are taken
+// a run at a time, each key's word fetched while the ones before it are
+// looked at.
 class KeyFilter {
  public:
   KeyFilter(uint64_t keys, uint64_t most_bytes)
       : words_(size_t(std::clamp<uint64_t>(keys * 10 / 64 + 1, 1, std::max<uint64_t>(most_bytes / 8, 1)))) {}
 
-  void Add(std::string_view key) {
-    ForEachBit(key, [this](uint64_t bit) { words_[bit / 64] |= uint64_t(1) << (bit % 64); });
+  void AddAll(std::span<const std::string_view> keys) {
+    ForEachAhead(keys, [this](size_t, const Bits& bits) { words_[bits.word] |= bits.mask; });
   }
-  bool MayHold(std::string_view key) const {
-    bool held = true;
-    ForEachBit(key, [&](uint64_t bit) { held = held && (words_[bit / 64] >> (bit % 64) & 1); });
-    return held;
+  // held[i]: whether the filter may hold keys[i].
+  void MayHoldEach(std::span<const std::string_view> keys, std::vector<char>& held) const {
+    held.resize(keys.size());
+    ForEachAhead(keys, [&](size_t i, const Bits& bits) { held[i] = (words_[bits.word] & bits.mask) == bits.mask; });
   }
 
  private:
   static constexpr uint32_t kSeed = 0x66696c74;  // none of the levels' seeds
-  static constexpr int kBits = 7;
+  static constexpr int kBits = 6;
 
+  struct Bits {
+    size_t word;
+    uint64_t mask;
+  };
+
+  // The word from the hash's upper half; the bits, six bits of the hash
+  // each, from the lower half mixed once more.
+  Bits BitsOf(std::string_view key) const {
+    const uint64_t hash = WideHashOfKey(key, kSeed);
+    const uint64_t mixed = ((hash & 0xffffffff) ^ hash >> 45) * 0x9e3779b97f4a7c15ull;
+    uint64_t mask = 0;
+    for (int i = 0; i < kBits; ++i) mask |= uint64_t(1) << (mixed >> (64 - 6 * (i + 1)) & 63);
+    return {size_t((hash >> 32) * words_.size() >> 32), mask};
+  }
+
+  // visit(i, bits of keys[i]) in order, kAhead keys behind their fetch.
   template <typename Visit>
-  void ForEachBit(std::string_view key, const Visit& visit) const {
-    const uint64_t bits = uint64_t(words_.size()) * 64;
-    const uint64_t first = HashOfKey(key, kSeed), step = HashOfKey(key, kSeed + 1) | 1;
-    for (int i = 0; i < kBits; ++i) visit((first + uint64_t(i) * step) % bits);
+  void ForEachAhead(std::span<const std::string_view> keys, const Visit& visit) const {
+    constexpr size_t kAhead = 16;
+    Bits ahead[kAhead];
+    for (size_t i = 0; i < keys.size() + kAhead; ++i) {
+      if (i >= kAhead) visit(i - kAhead, ahead[i % kAhead]);
+      if (i < keys.size()) {
+        ahead[i % kAhead] = BitsOf(keys[i]);
+        __builtin_prefetch(&words_[ahead[i % kAhead].word]);
+      }
+    }
   }
 
   std::vector<uint64_t> words_;
@@ -156,7 +185,7 @@ class Work {
     if (fits || lines.records() < 2 || level + 1 >= kDeepestLevel) {
       const KeyedLines index = fits || lines.records() < 2 ? IndexOf(lines) : IndexOfLastLines(lines);
       part.lines.reset();
-      while (std::optional<std::string_view> key = keys.Next()) answers.Put(index.Find(*key));
+      index.FindEach([&keys] { return keys.Next(); }, [&answers](std::string_view line) { answers.Put(line); });
       Check(keys);
       return;
     }
@@ -246,15 +275,19 @@ std::unique_ptr<PartitionedPartners> PartitionedPartners::Make(InputBlocks& text
     KeyFilter keys1(sizes.text1_lines, settings.part_bytes / 2);
     const uint64_t total = sizes.text2_bytes + sizes.text1_bytes;
     uint64_t read = 0;
+    std::vector<std::string_view> keys, lines;  // of a block
+    std::vector<char> held;
     while (std::optional<InputBlock> block = text1.Next()) {
       read += block->bytes.size();
       const InputBlock box = InputBlocks::Box(std::move(*block));
+      keys.clear();
       for (std::string_view line : text::LinesOf(box.bytes)) {
         const std::string_view key = jobs::KeyOfText1Line(line, settings.separator);
         if (key.empty()) continue;
         spreader.AddKey(key);
-        keys1.Add(key);
+        keys.push_back(key);
       }
+      keys1.AddAll(keys);
       Tell(settings, read, total, 0, 50);
     }
     text1.Finish();
@@ -265,9 +298,17 @@ std::unique_ptr<PartitionedPartners> PartitionedPartners::Make(InputBlocks& text
     while (std::optional<InputBlock> block = text2.Next()) {
       read += block->bytes.size();
       const InputBlock box = InputBlocks::Box(std::move(*block));
+      keys.clear();
+      lines.clear();
       for (std::string_view line : text::LinesOf(box.bytes)) {
         const std::string_view key = jobs::KeyOfText2Line(line, settings.separator);
-        if (!key.empty() && keys1.MayHold(key)) spreader.AddLine(line, key);
+        if (key.empty()) continue;
+        keys.push_back(key);
+        lines.push_back(line);
+      }
+      keys1.MayHoldEach(keys, held);
+      for (size_t i = 0; i < keys.size(); ++i) {
+        if (held[i]) spreader.AddLine(lines[i], keys[i]);
       }
       Tell(settings, read, total, 0, 50);
     }

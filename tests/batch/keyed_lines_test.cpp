@@ -51,11 +51,28 @@ TEST(KeyedLines, FindsWhatTheWindowsTableFinds) {
       // Every key of text 1 that the window looks up: the first fields of
       // lines like these.
       const std::string keys = Lines(3000, separator, seed + 100);
+      std::vector<std::string_view> asked;
       for (std::string_view line : text::LinesOf(keys)) {
         const std::string_view key = jobs::KeyOfText1Line(line, separator);
         if (key.empty()) continue;
         ASSERT_EQ(whole.Find(key), table.ViewText(key)) << separator << " " << key;
         ASSERT_EQ(by_size.Find(key), table.ViewText(key)) << separator << " " << key;
+        asked.push_back(key);
+      }
+      // Many keys at once, and runs shorter and longer than FindEach's ring.
+      for (size_t count : {asked.size(), size_t(0), size_t(1), size_t(15), size_t(16), size_t(17)}) {
+        std::vector<std::string_view> found;
+        size_t given = 0;
+        std::string key;  // each key given in the same place, as a temporary file gives them
+        whole.FindEach(
+            [&]() -> std::optional<std::string_view> {
+              if (given == count) return std::nullopt;
+              key = asked[given++];
+              return key;
+            },
+            [&found](std::string_view line) { found.push_back(line); });
+        ASSERT_EQ(found.size(), count);
+        for (size_t i = 0; i < count; ++i) ASSERT_EQ(found[i], table.ViewText(asked[i])) << separator << " " << i;
       }
     }
   }
