@@ -49,17 +49,27 @@ uint64_t KeyedLines::BytesFor(uint64_t bytes, uint64_t lines) {
 
 KeyedLines::KeyedLines(text::Text text, std::string_view separator) : text_(std::move(text)), separator_(separator) {
   MakeSlots(uint64_t(text::ByteMask('\n').CountIn(text_)) + 1);
-  for (std::string_view line : text::LinesOf(text_)) Add(line);
+  const text::PieceRange lines = text::LinesOf(text_);
+  auto line = lines.begin();
+  AddEach([&]() -> std::optional<std::string_view> {
+    if (line == lines.end()) return std::nullopt;
+    const std::string_view next = *line;
+    ++line;
+    return next;
+  });
 }
 
 KeyedLines::KeyedLines(text::Text text, const std::vector<uint64_t>& line_sizes, std::string_view separator)
     : text_(std::move(text)), separator_(separator) {
   MakeSlots(line_sizes.size());
   size_t start = 0;
-  for (uint64_t size : line_sizes) {
-    Add(std::string_view(text_).substr(start, size_t(size)));
-    start += size_t(size);
-  }
+  auto size = line_sizes.begin();
+  AddEach([&]() -> std::optional<std::string_view> {
+    if (size == line_sizes.end()) return std::nullopt;
+    const std::string_view line = std::string_view(text_).substr(start, size_t(*size));
+    start += size_t(*size++);
+    return line;
+  });
 }
 
 // Twice as many slots as lines, so that a probe for a key that is not there
@@ -70,10 +80,33 @@ void KeyedLines::MakeSlots(uint64_t lines) {
   slots_ = std::make_unique<Slot[]>(slot_count_);
 }
 
-void KeyedLines::Add(std::string_view line) {
-  const std::string_view key = jobs::KeyOfText2Line(line, separator_);
-  if (key.empty()) return;
-  const uint32_t hash = IndexHashOf(key);
+// The lines wait in a ring of kAhead, their first slots fetched as they
+// come, and are added as they leave it, in order (a later line with the
+// same key takes the earlier one's place).
+void KeyedLines::AddEach(const std::function<std::optional<std::string_view>()>& next_line) {
+  constexpr size_t kAhead = 16;
+  struct Waiting {
+    std::string_view line, key;
+    uint32_t hash = 0;
+  };
+  Waiting ring[kAhead];
+  size_t taken = 0, done = 0;
+  for (bool more = true; more || done < taken;) {
+    if (taken - done == kAhead || !more) {
+      const Waiting& oldest = ring[done++ % kAhead];
+      Add(oldest.line, oldest.key, oldest.hash);
+      continue;
+    }
+    const std::optional<std::string_view> line = next_line();
+    if (!(more = line.has_value())) continue;
+    const std::string_view key = jobs::KeyOfText2Line(*line, separator_);
+    if (key.empty()) continue;
+    ring[taken++ % kAhead] = {*line, key, IndexHashOf(key)};
+    __builtin_prefetch(&slots_[SlotOf(ring[(taken - 1) % kAhead].hash)], 1);
+  }
+}
+
+void KeyedLines::Add(std::string_view line, std::string_view key, uint32_t hash) {
   const Slot added{uint64_t(line.data() - text_.data()) + 1, hash,
                    line.size() < kLongLine ? uint32_t(line.size()) : kLongLine};
   for (size_t i = SlotOf(hash);; i = i + 1 == slot_count_ ? 0 : i + 1) {

@@ -63,7 +63,8 @@ class KeyedLines : public jobs::PartnerLines {
   static constexpr uint32_t kLongLine = UINT32_MAX;
 
   void MakeSlots(uint64_t lines);
-  void Add(std::string_view line);
+  void AddEach(const std::function<std::optional<std::string_view>()>& next_line);
+  void Add(std::string_view line, std::string_view key, uint32_t hash);
   size_t SlotOf(uint32_t hash) const { return size_t(hash % slot_count_); }
   bool HoldsKey(std::string_view line, std::string_view key) const;
   std::string_view LineAt(const Slot& slot) const;
