@@ -255,8 +255,8 @@ using Job = std::function<void(toolkit::Toolkit&)>;
 // Runs `job` on the page's controls with `inputs` (in the order of the
 // page's input boxes) into `output`, through a toolkit of its own. Gives
 // whether it ended as done: the one other end is running out of memory.
-bool RunJob(const JobPage& page, const BatchOptions& options, StreamedBox& output, std::vector<toolkit::SharedText> inputs,
-            const Job& job) {
+bool RunJob(const JobPage& page, const BatchOptions& options, StreamedBox& output,
+            std::vector<toolkit::SharedText> inputs, const Job& job) {
   BatchToolkit toolkit(page.output, output);
   SetControls(toolkit, options, page);
   for (size_t i = 0; i < inputs.size(); ++i) toolkit.HandOver(page.inputs[i], std::move(inputs[i]));

@@ -2,8 +2,8 @@
 // input boxes handed over to the job and the job's output box streamed out.
 //
 // The jobs run through it unchanged, so they produce exactly what the window
-// would show. Two departures from the window keep memory near the size of
-// the input:
+// would show. Three departures from the window: the first two keep memory
+// near the size of the input, the third the time a line takes:
 //  - An input box's text is handed over to the job when the job reads it:
 //    the first read of a box given by HandOver moves the text out (shared,
 //    as it was given) and leaves the box empty, instead of keeping a second

@@ -14,7 +14,9 @@
 // (and leaves every other bus error as fatal as it was). Windows refuses to
 // shorten a file while it is mapped. A reader that must not take such zeros
 // for the file's content asks Shortened after it has used a window's bytes:
-// what it read before then was the file's.
+// what it read before then was the file's. What mapping gives up: a device
+// that fails under a read (a network share that goes away) ends the program
+// where a read call would have reported an error.
 //
 // Contract: a MappedFile belongs to one thread at a time (Shortened may be
 // asked on any while it is open); several may be open at once. A Window may
