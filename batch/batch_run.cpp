@@ -378,11 +378,11 @@ class BlockRunner {
   }
 
   // Called with the lock held. An output is written only while the file it
-  // was made of is still whole: bytes it lost read as zeros.
+  // was made of is intact: bytes it lost read as zeros.
   void WriteWhatIsNext() {
     if (!file_) return;
     for (auto next = done_.find(written_); next != done_.end(); next = done_.find(written_)) {
-      if (blocks_.CutShort()) {
+      if (blocks_.Damaged()) {
         stopped_ = true;
         break;
       }

@@ -1,6 +1,7 @@
 #include "batch/input_blocks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "text/byte_mask.h"
@@ -176,14 +177,14 @@ std::optional<InputBlock> InputBlocks::NextOfText() {
   return block;
 }
 
-bool InputBlocks::CutShort() {
-  if (error_ == 0 && file_ && file_->Shortened()) error_ = kCutShort;
-  return error_ == kCutShort;
+bool InputBlocks::Damaged() {
+  if (error_ == 0 && file_) error_ = file_->Shortened() ? kCutShort : file_->Faulted() ? EIO : 0;
+  return error_ != 0;
 }
 
 void InputBlocks::Finish() {
   if (!file_) return;
-  CutShort();
+  Damaged();
   file_->Close();
 }
 

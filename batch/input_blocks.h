@@ -16,7 +16,7 @@
 // A file's blocks are its bytes where they lie, mapped, not copies: a block
 // keeps its pages mapped as long as it is held.
 //
-// Contract: Next, CutShort and Finish from one thread at a time (the caller
+// Contract: Next, Damaged and Finish from one thread at a time (the caller
 // serialises them); Box on any thread, so that line ends are written on a
 // worker, and a block may be read and let go on any. ReadsAsBoxText reads
 // the file through a handle of its own and may run on another thread while
@@ -81,12 +81,13 @@ class InputBlocks {
   // The block as the box holds it, every line end CR LF: the block itself
   // where they are already.
   static InputBlock Box(InputBlock block);
-  // Whether the file is shorter now than when it was opened: the bytes it
-  // lost read as zeros in the blocks (platform::MappedFile). A block's bytes
-  // were the file's if it was not cut short after they were used. error()
-  // is kCutShort from then on.
-  bool CutShort();
-  // Once every block given has been used: CutShort, and the file is let go
+  // Whether the blocks' bytes may not all be the file's: it is shorter now
+  // than when it was opened, or a page of it could not be read, and what it
+  // lost read as zeros (platform::MappedFile). A block's bytes were the
+  // file's if this was false after they were used. error() tells why from
+  // then on: kCutShort, or EIO.
+  bool Damaged();
+  // Once every block given has been used: Damaged, and the file is let go
   // (Windows replaces no file that is open).
   void Finish();
   // The system's error number, or kCutShort; 0 while all is well.

@@ -9,14 +9,16 @@
 //
 // A file shortened by another program while it is read cannot end the
 // program: the bytes it lost read as zeros, and Shortened tells afterwards.
-// On Linux the pages past the new end would raise a bus error; a handler of
-// our own puts pages of zeros in their place for windows of a MappedFile
-// (and leaves every other bus error as fatal as it was). Windows refuses to
+// On Linux the pages past the new end would raise a bus error, as would a
+// page the device fails to read; a handler of our own puts pages of zeros in
+// their place for windows of a MappedFile, which Faulted then tells (and
+// leaves every other bus error as fatal as it was). Windows refuses to
 // shorten a file while it is mapped. A reader that must not take such zeros
-// for the file's content asks Shortened after it has used a window's bytes:
-// what it read before then was the file's. What mapping gives up: a device
-// that fails under a read (a network share that goes away) ends the program
-// where a read call would have reported an error.
+// for the file's content asks Shortened and Faulted after it has used a
+// window's bytes: what it read before then was the file's. What mapping
+// gives up on Windows: a device that fails under a read (a network share
+// that goes away) ends the program where a read call would have reported
+// an error.
 //
 // Contract: a MappedFile belongs to one thread at a time (Shortened may be
 // asked on any while it is open); several may be open at once. A Window may
@@ -24,7 +26,9 @@
 // the system's error number.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,13 +47,15 @@ class MappedFile {
 
    private:
     friend class MappedFile;
-    Window(const char* pages, size_t page_bytes, std::string_view bytes, int guard)
-        : pages_(pages), page_bytes_(page_bytes), bytes_(bytes), guard_(guard) {}
+    Window(const char* pages, size_t page_bytes, std::string_view bytes, int guard,
+           std::shared_ptr<std::atomic<bool>> faulted)
+        : pages_(pages), page_bytes_(page_bytes), bytes_(bytes), guard_(guard), faulted_(std::move(faulted)) {}
 
     const char* pages_;  // from a boundary the system maps from; none for an empty window
     size_t page_bytes_;
     std::string_view bytes_;
     int guard_;  // the bus error handler's record of the window, where there is one; -1 for none
+    std::shared_ptr<std::atomic<bool>> faulted_;  // its file's, kept while the handler may set it
   };
 
   // Nothing when the file cannot be opened or is no regular file; `error`
@@ -69,6 +75,10 @@ class MappedFile {
   // Whether the file is now shorter than when it was opened: the bytes it
   // lost may have read as zeros.
   bool Shortened() const;
+  // Whether a page of a window could not be read and read as zeros (past
+  // the end of a file cut short, or failed by the device). Any thread, also
+  // after Close.
+  bool Faulted() const;
   int error() const { return error_; }
   // Lets go of the file before the object ends (Windows replaces or deletes
   // no file that is open, nor one that a window still maps).
@@ -81,6 +91,7 @@ class MappedFile {
   Handles* handles_;  // the system's; none once closed
   uint64_t size_;
   int error_ = 0;
+  std::shared_ptr<std::atomic<bool>> faulted_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace platform

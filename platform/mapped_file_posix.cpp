@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <memory>
 #include <mutex>
 
 namespace platform {
@@ -21,6 +22,7 @@ namespace {
 struct GuardedWindow {
   std::atomic<bool> taken{false};
   std::atomic<uintptr_t> begin{0}, end{0};
+  std::atomic<std::atomic<bool>*> faulted{nullptr};  // its file's mark of a page replaced
 };
 constexpr size_t kGuardedWindows = 256;
 GuardedWindow guarded_windows[kGuardedWindows];
@@ -31,12 +33,13 @@ uintptr_t PageBytes() {
   return page;
 }
 
-bool InGuardedWindow(uintptr_t address) {
-  for (const GuardedWindow& window : guarded_windows) {
+// The window that holds `address`, if one does.
+GuardedWindow* GuardedWindowOf(uintptr_t address) {
+  for (GuardedWindow& window : guarded_windows) {
     const uintptr_t begin = window.begin.load(std::memory_order_acquire);
-    if (begin != 0 && address >= begin && address < window.end.load(std::memory_order_acquire)) return true;
+    if (begin != 0 && address >= begin && address < window.end.load(std::memory_order_acquire)) return &window;
   }
-  return false;
+  return nullptr;
 }
 
 // A page of a window past the file's end: a page of zeros takes its place,
@@ -45,9 +48,12 @@ bool InGuardedWindow(uintptr_t address) {
 // call here, safe in a handler.
 void OnBusError(int signal, siginfo_t* info, void* context) {
   const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
-  if (InGuardedWindow(address)) {
+  if (GuardedWindow* window = GuardedWindowOf(address)) {
     void* page = reinterpret_cast<void*>(address / PageBytes() * PageBytes());
-    if (mmap(page, PageBytes(), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) return;
+    if (mmap(page, PageBytes(), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+      window->faulted.load(std::memory_order_acquire)->store(true, std::memory_order_release);
+      return;
+    }
   }
   if (previous_bus_action.sa_flags & SA_SIGINFO) {
     previous_bus_action.sa_sigaction(signal, info, context);
@@ -70,10 +76,11 @@ void GuardAgainstBusErrors() {
 }
 
 // The slot taken for the window, or -1 when none is free.
-int Guard(const char* begin, size_t bytes) {
+int Guard(const char* begin, size_t bytes, std::atomic<bool>* faulted) {
   for (size_t slot = 0; slot < kGuardedWindows; ++slot) {
     GuardedWindow& window = guarded_windows[slot];
     if (window.taken.exchange(true, std::memory_order_acquire)) continue;
+    window.faulted.store(faulted, std::memory_order_release);
     window.end.store(reinterpret_cast<uintptr_t>(begin) + bytes, std::memory_order_release);
     window.begin.store(reinterpret_cast<uintptr_t>(begin), std::memory_order_release);
     return int(slot);
@@ -110,7 +117,8 @@ std::optional<MappedFile> MappedFile::Open(const std::string& path, int* error) 
 }
 
 MappedFile::Window::Window(Window&& other) noexcept
-    : pages_(other.pages_), page_bytes_(other.page_bytes_), bytes_(other.bytes_), guard_(other.guard_) {
+    : pages_(other.pages_), page_bytes_(other.page_bytes_), bytes_(other.bytes_), guard_(other.guard_),
+      faulted_(std::move(other.faulted_)) {
   other.pages_ = nullptr;
 }
 
@@ -121,7 +129,7 @@ MappedFile::Window::~Window() {
 }
 
 MappedFile::MappedFile(MappedFile&& other) noexcept
-    : handles_(other.handles_), size_(other.size_), error_(other.error_) {
+    : handles_(other.handles_), size_(other.size_), error_(other.error_), faulted_(std::move(other.faulted_)) {
   other.handles_ = nullptr;
 }
 
@@ -129,7 +137,7 @@ MappedFile::~MappedFile() { Close(); }
 
 std::optional<MappedFile::Window> MappedFile::Map(uint64_t offset, size_t length) {
   if (!handles_) return std::nullopt;
-  if (offset >= size_ || length == 0) return Window(nullptr, 0, {}, -1);
+  if (offset >= size_ || length == 0) return Window(nullptr, 0, {}, -1, nullptr);
   length = size_t(std::min<uint64_t>(length, size_ - offset));
   const uint64_t start = offset / PageBytes() * PageBytes();
   const size_t bytes = size_t(offset - start) + length;
@@ -139,14 +147,16 @@ std::optional<MappedFile::Window> MappedFile::Map(uint64_t offset, size_t length
     return std::nullopt;
   }
   const char* pages = static_cast<const char*>(mapped);
-  const int guard = Guard(pages, bytes);
+  const int guard = Guard(pages, bytes, faulted_.get());
   if (guard < 0) {
     munmap(mapped, bytes);
     error_ = ENOMEM;
     return std::nullopt;
   }
-  return Window(pages, bytes, std::string_view(pages + (offset - start), length), guard);
+  return Window(pages, bytes, std::string_view(pages + (offset - start), length), guard, faulted_);
 }
+
+bool MappedFile::Faulted() const { return faulted_ && faulted_->load(std::memory_order_acquire); }
 
 bool MappedFile::Shortened() const {
   struct stat status {};

@@ -55,7 +55,8 @@ std::optional<MappedFile> MappedFile::Open(const std::string& path, int* error) 
 }
 
 MappedFile::Window::Window(Window&& other) noexcept
-    : pages_(other.pages_), page_bytes_(other.page_bytes_), bytes_(other.bytes_), guard_(other.guard_) {
+    : pages_(other.pages_), page_bytes_(other.page_bytes_), bytes_(other.bytes_), guard_(other.guard_),
+      faulted_(std::move(other.faulted_)) {
   other.pages_ = nullptr;
 }
 
@@ -64,7 +65,7 @@ MappedFile::Window::~Window() {
 }
 
 MappedFile::MappedFile(MappedFile&& other) noexcept
-    : handles_(other.handles_), size_(other.size_), error_(other.error_) {
+    : handles_(other.handles_), size_(other.size_), error_(other.error_), faulted_(std::move(other.faulted_)) {
   other.handles_ = nullptr;
 }
 
@@ -72,7 +73,7 @@ MappedFile::~MappedFile() { Close(); }
 
 std::optional<MappedFile::Window> MappedFile::Map(uint64_t offset, size_t length) {
   if (!handles_) return std::nullopt;
-  if (offset >= size_ || length == 0) return Window(nullptr, 0, {}, -1);
+  if (offset >= size_ || length == 0) return Window(nullptr, 0, {}, -1, nullptr);
   length = size_t(std::min<uint64_t>(length, size_ - offset));
   const uint64_t start = offset / Granularity() * Granularity();
   const size_t bytes = size_t(offset - start) + length;
@@ -82,8 +83,10 @@ std::optional<MappedFile::Window> MappedFile::Map(uint64_t offset, size_t length
     return std::nullopt;
   }
   const char* pages = static_cast<const char*>(view);
-  return Window(pages, bytes, std::string_view(pages + (offset - start), length), -1);
+  return Window(pages, bytes, std::string_view(pages + (offset - start), length), -1, nullptr);
 }
+
+bool MappedFile::Faulted() const { return faulted_ && faulted_->load(std::memory_order_acquire); }
 
 bool MappedFile::Shortened() const {
   LARGE_INTEGER size;

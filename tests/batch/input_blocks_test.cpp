@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -155,28 +156,35 @@ TEST_F(InputBlocksTest, OnlyFilesThatAreTheBoxsTextAsTheyAreAreTakenAsTheyAre) {
 
 // Another program cuts the file short while its blocks are read: what it
 // lost reads as zeros, without a crash, and the reader learns that the file
-// was cut short. Windows refuses to cut a file that is being read so.
+// was cut short; or that pages could not be read, when the file has grown
+// back to its size by the time it asks (as a device that fails a read would
+// leave it). Windows refuses to cut a file that is being read so.
 TEST_F(InputBlocksTest, AFileCutShortWhileItIsReadIsToldAndEndsNothing) {
   std::string bytes;
   for (int i = 0; bytes.size() < (size_t(1) << 20); ++i) bytes += "line----" + std::to_string(i) + "\r\n";
-  std::optional<InputBlocks> blocks = Stream(bytes, 1 << 16);
-  ASSERT_TRUE(blocks);
-  const InputBlock first = blocks->Next().value();  // mapped, and held while the file is cut
-  std::error_code refused;
-  std::filesystem::resize_file(path_, 100000, refused);
-  std::string read(first.bytes);
-  while (std::optional<InputBlock> block = blocks->Next()) read += block->bytes;
-  EXPECT_EQ(read.size(), bytes.size());
-  EXPECT_EQ(blocks->CutShort(), !refused);
-  blocks->Finish();
-  if (refused) {
-    EXPECT_EQ(blocks->error(), 0);
-    EXPECT_TRUE(read == bytes);
-  } else {
-    EXPECT_EQ(blocks->error(), InputBlocks::kCutShort);
+  for (const bool grown_back : {false, true}) {
+    std::optional<InputBlocks> blocks = Stream(bytes, 1 << 16);
+    ASSERT_TRUE(blocks);
+    const InputBlock first = blocks->Next().value();  // mapped, and held while the file is cut
+    std::error_code refused;
+    std::filesystem::resize_file(path_, 100000, refused);
+    std::string read(first.bytes);
+    while (std::optional<InputBlock> block = blocks->Next()) read += block->bytes;
+    if (grown_back && !refused) std::filesystem::resize_file(path_, bytes.size());
+    EXPECT_EQ(read.size(), bytes.size());
+    EXPECT_EQ(blocks->Damaged(), !refused);
+    blocks->Finish();
+    if (refused) {
+      EXPECT_EQ(blocks->error(), 0);
+      EXPECT_TRUE(read == bytes);
+      continue;
+    }
+    EXPECT_EQ(blocks->error(), grown_back ? EIO : InputBlocks::kCutShort);
     EXPECT_TRUE(read.starts_with(bytes.substr(0, 100000)));
     EXPECT_EQ(read.find_first_not_of('\0', 100000), std::string::npos);
-    EXPECT_EQ(ReadFailure(blocks->error()), "it was cut short while it was read");
+    if (!grown_back) {
+      EXPECT_EQ(ReadFailure(blocks->error()), "it was cut short while it was read");
+    }
   }
 }
 

@@ -51,6 +51,7 @@ TEST_F(MappedFileTest, AWindowShowsTheFilesBytesFromAnyOffsetUpToItsEnd) {
     mapped.push_back(std::move(*bytes));
   }
   EXPECT_FALSE(file->Shortened());
+  EXPECT_FALSE(file->Faulted());
   file->Close();
   EXPECT_FALSE(file->Map(0, 10));
   for (size_t i = 0; i < mapped.size(); ++i) {  // the windows outlive the file
@@ -88,10 +89,12 @@ TEST_F(MappedFileTest, AFileShortenedWhileMappedEndsNothingAndIsTold) {
   if (error) {
     EXPECT_EQ(read, content_);
     EXPECT_FALSE(file->Shortened());
+    EXPECT_FALSE(file->Faulted());
   } else {
     EXPECT_EQ(read.substr(0, 100), content_.substr(0, 100));
     EXPECT_EQ(read.substr(100), std::string(content_.size() - 100, '\0'));
     EXPECT_TRUE(file->Shortened());
+    EXPECT_TRUE(file->Faulted());  // the pages past the new end were replaced
   }
 }
 
