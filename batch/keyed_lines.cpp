@@ -5,6 +5,7 @@
 #include <new>
 
 #include "text/byte_mask.h"
+#include "batch/look_ahead.h"
 
 namespace batch {
 
@@ -80,30 +81,25 @@ void KeyedLines::MakeSlots(uint64_t lines) {
   slots_ = std::make_unique<Slot[]>(slot_count_);
 }
 
-// The lines wait in a ring of kAhead, their first slots fetched as they
-// come, and are added as they leave it, in order (a later line with the
-// same key takes the earlier one's place).
+// The lines are added in order, a line's first slot fetched a run before
+// (LookAhead); a later line with the same key takes the earlier one's place.
 void KeyedLines::AddEach(const std::function<std::optional<std::string_view>()>& next_line) {
-  constexpr size_t kAhead = 16;
-  struct Waiting {
+  struct Keyed {
     std::string_view line, key;
     uint32_t hash = 0;
   };
-  Waiting ring[kAhead];
-  size_t taken = 0, done = 0;
-  for (bool more = true; more || done < taken;) {
-    if (taken - done == kAhead || !more) {
-      const Waiting& oldest = ring[done++ % kAhead];
-      Add(oldest.line, oldest.key, oldest.hash);
-      continue;
-    }
-    const std::optional<std::string_view> line = next_line();
-    if (!(more = line.has_value())) continue;
-    const std::string_view key = jobs::KeyOfText2Line(*line, separator_);
-    if (key.empty()) continue;
-    ring[taken++ % kAhead] = {*line, key, IndexHashOf(key)};
-    __builtin_prefetch(&slots_[SlotOf(ring[(taken - 1) % kAhead].hash)], 1);
-  }
+  LookAhead<Keyed>(
+      [&](Keyed& keyed) {
+        for (std::optional<std::string_view> line; (line = next_line());) {
+          const std::string_view key = jobs::KeyOfText2Line(*line, separator_);
+          if (key.empty()) continue;  // never found
+          keyed = {*line, key, IndexHashOf(key)};
+          return true;
+        }
+        return false;
+      },
+      [this](const Keyed& keyed) { __builtin_prefetch(&slots_[SlotOf(keyed.hash)], 1); }, [](const Keyed&) {},
+      [this](const Keyed& keyed) { Add(keyed.line, keyed.key, keyed.hash); });
 }
 
 void KeyedLines::Add(std::string_view line, std::string_view key, uint32_t hash) {
@@ -123,37 +119,29 @@ std::string_view KeyedLines::Find(std::string_view key) const {
   return FindFrom(SlotOf(hash), hash, key);
 }
 
-// The keys wait in a ring of kAhead: a key's first slot is fetched as it
-// comes, the line that slot names half the ring later, and the key is
-// looked up when it leaves the ring.
+// A key's first slot is fetched as it comes, and the line that slot names
+// half a run later (LookAhead).
 void KeyedLines::FindEach(const std::function<std::optional<std::string_view>()>& next_key,
                           const std::function<void(std::string_view line)>& found) const {
-  constexpr size_t kAhead = 16;
-  struct Waiting {
-    std::string key;
+  struct Asked {
+    std::string key;  // a copy: the one given lasts only until the next
     uint32_t hash = 0;
     size_t slot = 0;
   };
-  Waiting ring[kAhead];
-  size_t taken = 0, done = 0;
-  for (bool more = true; more || done < taken;) {
-    if (taken - done == kAhead || !more) {
-      const Waiting& oldest = ring[done++ % kAhead];
-      found(FindFrom(oldest.slot, oldest.hash, oldest.key));
-      continue;
-    }
-    const std::optional<std::string_view> key = next_key();
-    if (!(more = key.has_value())) continue;
-    Waiting& next = ring[taken++ % kAhead];
-    next.key.assign(*key);
-    next.hash = IndexHashOf(next.key);
-    next.slot = SlotOf(next.hash);
-    __builtin_prefetch(&slots_[next.slot]);
-    if (taken - done > kAhead / 2) {
-      const Slot& half_way = slots_[ring[(taken - kAhead / 2 - 1) % kAhead].slot];
-      if (half_way.line != 0) __builtin_prefetch(text_.data() + half_way.line - 1);
-    }
-  }
+  LookAhead<Asked>(
+      [&](Asked& asked) {
+        const std::optional<std::string_view> key = next_key();
+        if (!key) return false;
+        asked.key.assign(*key);
+        asked.hash = IndexHashOf(asked.key);
+        asked.slot = SlotOf(asked.hash);
+        return true;
+      },
+      [this](const Asked& asked) { __builtin_prefetch(&slots_[asked.slot]); },
+      [this](const Asked& asked) {
+        if (const Slot& slot = slots_[asked.slot]; slot.line != 0) __builtin_prefetch(text_.data() + slot.line - 1);
+      },
+      [&](const Asked& asked) { found(FindFrom(asked.slot, asked.hash, asked.key)); });
 }
 
 std::string_view KeyedLines::FindFrom(size_t first_slot, uint32_t hash, std::string_view key) const {

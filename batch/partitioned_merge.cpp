@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "batch/keyed_lines.h"
+#include "batch/look_ahead.h"
 
 namespace batch {
 namespace {
@@ -91,18 +92,24 @@ class KeyFilter {
     return {size_t((hash >> 32) * words_.size() >> 32), mask};
   }
 
-  // visit(i, bits of keys[i]) in order, kAhead keys behind their fetch.
+  // visit(i, bits of keys[i]) in order, each key's word fetched a run before
+  // (LookAhead).
   template <typename Visit>
   void ForEachAhead(std::span<const std::string_view> keys, const Visit& visit) const {
-    constexpr size_t kAhead = 16;
-    Bits ahead[kAhead];
-    for (size_t i = 0; i < keys.size() + kAhead; ++i) {
-      if (i >= kAhead) visit(i - kAhead, ahead[i % kAhead]);
-      if (i < keys.size()) {
-        ahead[i % kAhead] = BitsOf(keys[i]);
-        __builtin_prefetch(&words_[ahead[i % kAhead].word]);
-      }
-    }
+    struct Key {
+      size_t index = 0;
+      Bits bits{};
+    };
+    size_t next = 0;
+    LookAhead<Key>(
+        [&](Key& key) {
+          if (next == keys.size()) return false;
+          key = {next, BitsOf(keys[next])};
+          ++next;
+          return true;
+        },
+        [this](const Key& key) { __builtin_prefetch(&words_[key.bits.word]); }, [](const Key&) {},
+        [&visit](const Key& key) { visit(key.index, key.bits); });
   }
 
   std::vector<uint64_t> words_;

@@ -87,6 +87,10 @@ class MappedFile {
  private:
   struct Handles;
   MappedFile(Handles* handles, uint64_t size) : handles_(handles), size_(size) {}
+  // The system's part of Map: `bytes` from `start`, a multiple of the
+  // system's Granularity, showing the last `length` of them.
+  std::optional<Window> MapPages(uint64_t start, size_t bytes, size_t length);
+  static uint64_t Granularity();
 
   Handles* handles_;  // the system's; none once closed
   uint64_t size_;

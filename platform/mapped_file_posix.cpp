@@ -116,31 +116,15 @@ std::optional<MappedFile> MappedFile::Open(const std::string& path, int* error) 
   return std::nullopt;
 }
 
-MappedFile::Window::Window(Window&& other) noexcept
-    : pages_(other.pages_), page_bytes_(other.page_bytes_), bytes_(other.bytes_), guard_(other.guard_),
-      faulted_(std::move(other.faulted_)) {
-  other.pages_ = nullptr;
-}
-
 MappedFile::Window::~Window() {
   if (!pages_) return;
   Unguard(guard_);  // first: once unmapped, the addresses may become another mapping's
   munmap(const_cast<char*>(pages_), page_bytes_);
 }
 
-MappedFile::MappedFile(MappedFile&& other) noexcept
-    : handles_(other.handles_), size_(other.size_), error_(other.error_), faulted_(std::move(other.faulted_)) {
-  other.handles_ = nullptr;
-}
+uint64_t MappedFile::Granularity() { return PageBytes(); }
 
-MappedFile::~MappedFile() { Close(); }
-
-std::optional<MappedFile::Window> MappedFile::Map(uint64_t offset, size_t length) {
-  if (!handles_) return std::nullopt;
-  if (offset >= size_ || length == 0) return Window(nullptr, 0, {}, -1, nullptr);
-  length = size_t(std::min<uint64_t>(length, size_ - offset));
-  const uint64_t start = offset / PageBytes() * PageBytes();
-  const size_t bytes = size_t(offset - start) + length;
+std::optional<MappedFile::Window> MappedFile::MapPages(uint64_t start, size_t bytes, size_t length) {
   void* mapped = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, handles_->descriptor, off_t(start));
   if (mapped == MAP_FAILED) {
     error_ = errno;
@@ -153,10 +137,8 @@ std::optional<MappedFile::Window> MappedFile::Map(uint64_t offset, size_t length
     error_ = ENOMEM;
     return std::nullopt;
   }
-  return Window(pages, bytes, std::string_view(pages + (offset - start), length), guard, faulted_);
+  return Window(pages, bytes, std::string_view(pages + bytes - length, length), guard, faulted_);
 }
-
-bool MappedFile::Faulted() const { return faulted_ && faulted_->load(std::memory_order_acquire); }
 
 bool MappedFile::Shortened() const {
   struct stat status {};

@@ -11,10 +11,9 @@
 #include "platform/wide_text_win.h"
 
 namespace platform {
-namespace {
 
 // Windows maps from multiples of this.
-uint64_t Granularity() {
+uint64_t MappedFile::Granularity() {
   static const uint64_t granularity = [] {
     SYSTEM_INFO info;
     GetSystemInfo(&info);
@@ -22,6 +21,8 @@ uint64_t Granularity() {
   }();
   return granularity;
 }
+
+namespace {
 
 std::optional<uint64_t> RegularFileSize(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION information;
@@ -54,39 +55,19 @@ std::optional<MappedFile> MappedFile::Open(const std::string& path, int* error) 
   return std::nullopt;
 }
 
-MappedFile::Window::Window(Window&& other) noexcept
-    : pages_(other.pages_), page_bytes_(other.page_bytes_), bytes_(other.bytes_), guard_(other.guard_),
-      faulted_(std::move(other.faulted_)) {
-  other.pages_ = nullptr;
-}
-
 MappedFile::Window::~Window() {
   if (pages_) UnmapViewOfFile(pages_);
 }
 
-MappedFile::MappedFile(MappedFile&& other) noexcept
-    : handles_(other.handles_), size_(other.size_), error_(other.error_), faulted_(std::move(other.faulted_)) {
-  other.handles_ = nullptr;
-}
-
-MappedFile::~MappedFile() { Close(); }
-
-std::optional<MappedFile::Window> MappedFile::Map(uint64_t offset, size_t length) {
-  if (!handles_) return std::nullopt;
-  if (offset >= size_ || length == 0) return Window(nullptr, 0, {}, -1, nullptr);
-  length = size_t(std::min<uint64_t>(length, size_ - offset));
-  const uint64_t start = offset / Granularity() * Granularity();
-  const size_t bytes = size_t(offset - start) + length;
+std::optional<MappedFile::Window> MappedFile::MapPages(uint64_t start, size_t bytes, size_t length) {
   void* view = MapViewOfFile(handles_->section, FILE_MAP_READ, DWORD(start >> 32), DWORD(start), bytes);
   if (!view) {
     error_ = ErrorNumberOf(GetLastError());
     return std::nullopt;
   }
   const char* pages = static_cast<const char*>(view);
-  return Window(pages, bytes, std::string_view(pages + (offset - start), length), -1, nullptr);
+  return Window(pages, bytes, std::string_view(pages + bytes - length, length), -1, nullptr);
 }
-
-bool MappedFile::Faulted() const { return faulted_ && faulted_->load(std::memory_order_acquire); }
 
 bool MappedFile::Shortened() const {
   LARGE_INTEGER size;
