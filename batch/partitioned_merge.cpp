@@ -51,8 +51,9 @@ void Check(const RecordFile& file) {
 
 // The keys of text 1, as a set that may hold a few keys more (a Bloom
 // filter): a text-2 line whose key it does not hold is no text-1 line's
-// partner and needs no room on the disk. Ten bits a key (about one key in
-// seventy let through by mistake), within `most_bytes`.
+// partner and needs no room on the disk. Ten bits a key, within
+// `most_bytes`; about one key in sixty is let through by mistake (one in a
+// hundred and twenty if a key's bits were spread over the whole filter).
 //
 // A filter of millions of keys lies far beyond the cache, and a merge looks
 // at every key of both texts: a key's bits all lie in one word, so that a
