@@ -99,18 +99,19 @@ TEST_F(MappedFileTest, AFileShortenedWhileMappedEndsNothingAndIsTold) {
 }
 
 #ifndef _WIN32
-// The handler takes only the bus errors of its own windows.
+// The handler takes only the bus errors of its own windows: any other still
+// ends the program (by the signal, or through a sanitizer's own handler,
+// which the handler passes it on to).
 TEST_F(MappedFileTest, OtherBusErrorsStillEndTheProgram) {
   ASSERT_TRUE(MappedFile::Open(path_));  // the handler is in place from here on
-  EXPECT_EXIT(
+  EXPECT_DEATH(
       {
         const int descriptor = ::open(path_.c_str(), O_RDONLY);
         auto* pages = static_cast<volatile char*>(mmap(nullptr, 200000, PROT_READ, MAP_PRIVATE, descriptor, 0));
-        if (::truncate(path_.c_str(), 0) != 0) std::_Exit(3);
-        std::printf("%d", pages[150000]);
+        if (::truncate(path_.c_str(), 0) == 0) std::printf("%d", pages[150000]);
         std::_Exit(0);
       },
-      ::testing::KilledBySignal(SIGBUS), "");
+      "");
 }
 #endif
 
