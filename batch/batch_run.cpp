@@ -27,6 +27,7 @@
 #include "batch/kept_text.h"
 #include "batch/partitioned_merge.h"
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 #include "platform/terminal.h"
 #include "qxtxt/build_config.h"
 
@@ -609,7 +610,7 @@ struct Text2File {
 // through to be judged and counted.
 Text2File LookAtText2(const std::string& path, uint64_t budget) {
   Text2File text2;
-  std::optional<platform::InputFile> file = platform::InputFile::OpenRegular(path);
+  std::optional<platform::MappedFile> file = platform::MappedFile::Open(path);
   if (!file) return text2;
   const bool likely_within = file->size() <= budget / 2;
   file.reset();

@@ -54,43 +54,6 @@ std::optional<std::string> ReadStandardInput(int* error) { return ReadToEnd(Byte
 
 std::FILE* StandardError() { return ByteStream(stderr); }
 
-std::optional<InputFile> InputFile::OpenRegular(const std::string& path, int* error) {
-  std::FILE* file = OpenFile(path, "rb");
-  if (!file) {
-    SetError(error, errno);
-    return std::nullopt;
-  }
-  const std::optional<std::uint64_t> size = RegularFileSize(file);
-  if (!size) {
-    std::fclose(file);
-    SetError(error, EINVAL);
-    return std::nullopt;
-  }
-  InputFile input(file);
-  input.size_ = *size;
-  return input;
-}
-
-InputFile::InputFile(InputFile&& other) noexcept : file_(other.file_), size_(other.size_), error_(other.error_) {
-  other.file_ = nullptr;
-}
-
-InputFile::~InputFile() {
-  if (file_) std::fclose(file_);
-}
-
-void InputFile::Close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-}
-
-size_t InputFile::Read(char* buffer, size_t size) {
-  if (!file_) return 0;
-  size_t got = std::fread(buffer, 1, size, file_);
-  if (got < size && std::ferror(file_) && !error_) error_ = errno ? errno : EIO;
-  return got;
-}
-
 OutputFile OutputFile::StandardOutput() { return OutputFile(ByteStream(stdout), false); }
 
 std::optional<OutputFile> OutputFile::Create(const std::string& path, int* error) {

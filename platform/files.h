@@ -27,35 +27,6 @@ std::optional<std::string> ReadStandardInput(int* error = nullptr);
 // to pass bytes unchanged: a line ends in LF on every system.
 std::FILE* StandardError();
 
-// A file at a path read in pieces, for a reader that never holds all of it.
-// Read gives fewer bytes than asked only at the end or on a failure, which
-// error() then tells (the system's error number; 0 while all is well).
-class InputFile {
- public:
-  // Nothing when the file cannot be opened or is no regular file (a pipe or
-  // a folder); `error` then receives the reason, EINVAL for the latter.
-  static std::optional<InputFile> OpenRegular(const std::string& path, int* error = nullptr);
-
-  InputFile(InputFile&& other) noexcept;
-  InputFile& operator=(InputFile&&) = delete;
-  ~InputFile();
-
-  size_t Read(char* buffer, size_t size);
-  int error() const { return error_; }
-  // The file's size when it was opened.
-  uint64_t size() const { return size_; }
-  // Lets go of the file before the object ends (Windows replaces or deletes
-  // no file that is open); Read gives nothing after it.
-  void Close();
-
- private:
-  explicit InputFile(std::FILE* file) : file_(file) {}
-
-  std::FILE* file_;
-  uint64_t size_ = 0;
-  int error_ = 0;
-};
-
 // A file being written: standard output, or a file created (or emptied) at
 // a path. Writes go straight through; Close tells whether every write and
 // the close itself succeeded, and the error number of the first failure.
